@@ -241,7 +241,6 @@ void RemoteCmd_MeasState(CRemoteCmdCtx& ctx) {
 
 void RemoteCmd_MeasError(CRemoteCmdCtx& ctx) {
     const int notSaved = theMeasStatus->HasAutoSaveFailed() ? kErrorWithoutWord : 0;
-    ctx.Append(
-        RemoteErrorWords(theMeasSystem->GetCore().GetErrorBits() | notSaved | StartNotRunBits()));
+    ctx.Append(RemoteErrorWords(theMeasSystem->GetErrorBits() | notSaved | StartNotRunBits()));
     ctx.Append("\r\n");
 }

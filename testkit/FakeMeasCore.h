@@ -29,6 +29,7 @@ public:
     [[nodiscard]] int GetPendingStep() const override { return pendingStep; }
     [[nodiscard]] int GetDroppedStarts() const override { return droppedStarts; }
     [[nodiscard]] int GetFamilyRunsEnded() const override { return familyRunsEnded; }
+    [[nodiscard]] int GetLocksEntered() const override { return locksEntered; }
     [[nodiscard]] int GetErrorBits() const override { return errorBits; }
     [[nodiscard]] int GetAdcDiag() const override { return adcDiag; }
     [[nodiscard]] int GetRatioSeqIndex() const override { return ratioSeq; }
@@ -167,6 +168,7 @@ public:
     int pendingStep = 0;
     int droppedStarts = 0;
     int familyRunsEnded = 0;
+    int locksEntered = 0;
     int errorBits = 0;
     int adcDiag = 0;
     int ratioSeq = 0;

@@ -133,6 +133,9 @@ protected:
 
     // Timer 100.
     virtual void Poll();
+    // What PrepareStart says before it refuses a start, for the event log's line of a refused
+    // remote start (by default: the application refused it).
+    void NameStartRefusal(std::wstring why) { m_strStartRefusal = std::move(why); }
     // While held, the poll does not follow the run state (a tap change between two steps).
     void HoldRunState(bool hold) { m_bRunStateHeld = hold; }
     // The state display for a new run state (standby, alarm, initialize ... discharging).
@@ -203,6 +206,7 @@ private:
     std::function<bool()> m_autoSave;
     std::function<bool()> m_startNeeds;
     bool m_bRunStateHeld = false;
+    std::wstring m_strStartRefusal;
     CResultList* m_pResultList = nullptr;
     CRunStart m_run{*this};
 

@@ -96,7 +96,8 @@ bool CRunStart::Begin(StartStep step) {
         return false;
     }
     if (!m_dialog.PrepareStart(step)) {
-        LogRemoteStartRefused(L"the application refused it");
+        const std::wstring why = std::exchange(m_dialog.m_strStartRefusal, {});
+        LogRemoteStartRefused(why.empty() ? L"the application refused it" : why);
         EndPreparing(false);
         return false;
     }

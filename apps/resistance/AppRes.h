@@ -182,8 +182,6 @@ private:
     // the definition's queue; or the classic resistors.
     enum class NextStart { Selected, TapControlWinding, Queued, Classic };
 
-    // Temperature correction needs a temperature: without one it is switched off.
-    void CheckTempCorrection();
     // Whether an on-load sequence runs: on winding 0, over all taps, in automated mode.
     [[nodiscard]] static bool IsOnLoadStart();
     bool PrepareFirst();

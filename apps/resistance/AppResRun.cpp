@@ -10,7 +10,6 @@
 #include "editors/EditorTexts.h"
 #include "foundation/FoundationGlobals.h"
 #include "foundation/LangText.h"
-#include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/meas/InstrumentGlobals.h"
@@ -87,17 +86,6 @@ std::wstring CAppRes::ResistorLabel(int resistor) const {
 
 // --- Start.
 
-void CAppRes::CheckTempCorrection() {
-    CSetupData& setup = *theSetupData;
-    CMeasStatus& status = *theMeasStatus;
-    RefreshProbes();
-    if (setup.GetTempCorrection() != 0 &&
-        !IsDefinedFloat(CMeasDataRes::ComputeMeanTemperature(setup, status.GetProbe()))) {
-        setup.SetTempCorrection(0);
-        System()->Broadcast(WM_DATA_CHANGED, DATA_TEMP_CORRECTION, 0);
-    }
-}
-
 bool CAppRes::IsOnLoadStart() {
     const CSetupData& setup = *theSetupData;
     return setup.GetTapControlWinding() == 0 && setup.GetOnLoad() != 0 && AppResRunIsAutomated() &&
@@ -109,8 +97,10 @@ bool CAppRes::PrepareStart(StartStep step) {
     return step == StartStep::First ? PrepareFirst() : PrepareNext();
 }
 
+// Temperature correction stays as the operator set it, also without a temperature to correct
+// with: a value recorded then keeps no temperature and so has no corrected value, which every
+// place that shows corrected values shows as none, while its measured value stays beside it.
 bool CAppRes::PrepareFirst() {
-    CheckTempCorrection();
     m_bOnLoadSequence = IsOnLoadStart();
     if (!AppResRunIsAutomated()) {
         theMeasDataRes->GetPhaseStates().InitChannelFlags(*theSetupData);

@@ -44,6 +44,8 @@ public:
     // Its row of the application family.
     [[nodiscard]] static const CAppFamilyMember& FamilyRow();
 
+    // Always ready; the hint label names the lock that ended the last run, until the next start.
+    [[nodiscard]] int CheckStartConditions() override;
     // Its step state: what the stop waits for.
     [[nodiscard]] int GetUiState() const override;
     // Its Start key follows the steps (IsWaitingStep, IsHeatingStep), never a recording.
@@ -122,6 +124,9 @@ private:
     void ShowCountdown(CCountdown& timer);
     // A step is done: sampling goes on and the step's message shows once.
     void WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text);
+    // The instrument locked while the run went on: the run ends with the lock's error, as
+    // every run of the instrument does.
+    void EndOnLock();
     void EndRun();
     void OnContinue();
     void PlayStepSound() const;
@@ -137,6 +142,8 @@ private:
     uint32_t m_dwRunStartTick = 0;
     uint16_t m_nNextSample = 0;
     uint16_t m_nRunFirstSample = 0;
+    // The lock that ended the last run, as it named itself then; empty when none did.
+    std::wstring m_strEndingLock;
     ProbeReader m_readProbes;
 
     // ---------------------------------------------------------------------------------------

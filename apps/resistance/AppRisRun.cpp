@@ -12,6 +12,7 @@
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlg.h"
+#include "foundation/ui/UiHost.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasStatus.h"
@@ -97,6 +98,12 @@ bool CAppRis::PrepareStart(StartStep step) {
     }
     const int i = store.m_nDataSet;
     if (store.GetSampleCount(i) >= 1) {
+        // Under remote control the question would answer itself and delete the results nobody
+        // had read: the client resumes the data set, or chooses an empty one.
+        if (IsRemoteMode()) {
+            NameStartRefusal(plat::Sprintf(L"data set %d contains results", i + 1));
+            return false;
+        }
         const std::wstring question =
             plat::Sprintf(LoadLangString(kRisTextOverwrite), std::to_wstring(i + 1));
         if (!CMsgDlg(this).ShowMsgText(msgkind::kConfirmYesNo, question)) {
@@ -124,6 +131,7 @@ bool CAppRis::StartRun() {
     }
     theMeasStatus->SetErrorLatched(false);
     theMeasSystem->BeginRunWithoutSteps();
+    m_strEndingLock.clear();
     (void)theMeasSystem->SetRiseState(kRisStateStart);
     SetStepState(resume ? STEP_1_RESUME : STEP_1_INIT);
     m_bRunActive = 1;
@@ -134,6 +142,10 @@ bool CAppRis::StartRun() {
 
 int CAppRis::GetUiState() const {
     return theMeasDataRis->m_nStepState;
+}
+
+int CAppRis::CheckStartConditions() {
+    return ShowStartHint(START_READY, m_strEndingLock);
 }
 
 void CAppRis::SetStepState(int32_t state) {
@@ -157,6 +169,11 @@ void CAppRis::Poll() {
     if (busy && !idle) {
         if (m_frame.NextBannerPhase(kRisBannerPolls)) {
             System()->Broadcast(WM_TEMP_MEAS_RUNNING, 1, m_frame.m_bBannerPhase);
+        }
+        // The lock ends the run in the steps a stop ends it in.
+        if (GetMember().stopWindow.Contains(GetUiState()) &&
+            theMeasSystem->HasLockedSinceRunBegan()) {
+            EndOnLock();
         }
         Step();
     } else if (!busy && idle && --m_nLiveCountdown < 1) {
@@ -377,6 +394,15 @@ void CAppRis::WaitForOperator(CCountdown& timer, uint8_t& shown, unsigned text) 
     shown = 1;
     TellRunSettled();
     (void)CMsgDlg(this).ShowMsg(msgkind::kInformation, text);
+}
+
+void CAppRis::EndOnLock() {
+    // The samples taken stay in the data set, which the run can resume once the lock is gone.
+    theMeasSystem->EndRunWithoutStepsOnLock();
+    GetSystemLockedText(*theMeasSystem, m_strEndingLock);
+    (void)ShowStartHint(START_READY, m_strEndingLock);
+    m_frame.ReportMeasError(*System(), GetMember().errorFlag);
+    SetStepState(STEP_FINISHED);
 }
 
 void CAppRis::EndRun() {

@@ -20,6 +20,7 @@ public:
     [[nodiscard]] int GetPendingStep() const override { return m_core.GetPendingStep(); }
     [[nodiscard]] int GetDroppedStarts() const override { return m_core.GetDroppedStarts(); }
     [[nodiscard]] int GetFamilyRunsEnded() const override { return m_core.GetFamilyRunsEnded(); }
+    [[nodiscard]] int GetLocksEntered() const override { return m_core.GetLocksEntered(); }
     [[nodiscard]] int GetErrorBits() const override { return m_core.GetErrorBits(); }
     [[nodiscard]] int GetAdcDiag() const override { return m_core.GetAdcDiag(); }
     [[nodiscard]] int GetRatioSeqIndex() const override { return m_core.GetRatioSeqIndex(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "instrument/LockReasons.h"
 #include "platform/base/Format.h"
 
 namespace {
@@ -265,6 +266,9 @@ void CCoreContext::RunOneStep() {
         if (m_nStep.load() >= STEP_FIRST_FAMILY && step < STEP_FIRST_FAMILY) {
             m_nFamilyRunsEnded.fetch_add(1);
         }
+        if (step == STEP_INTERLOCK) {
+            m_nLocksEntered.fetch_add(1);
+        }
         m_nStep.store(step);
         m_nParam = param;
         m_nCycle = 0;
@@ -355,26 +359,6 @@ void CCoreContext::RaiseAlarmError() {
     // second error: the screen and the remote control name the one cause.
     if (m_nErrorBits.load() == 0) {
         RaiseError(ErrorOfLock(reason));
-    }
-}
-
-int CCoreContext::ErrorOfLock(int reason) {
-    switch (reason) {
-        case LOCK_OVP:
-            return ERR_OVP_TRIPPED;
-        case LOCK_SUPPLY_FAULT:
-            return ERR_SUPPLY_FAIL;
-        case LOCK_ADC_FAIL:
-            return ERR_ADC_INIT;
-        case LOCK_COOLER_OTP:
-            return ERR_OVER_TEMPERATURE;
-        case LOCK_OVER_CURRENT:
-            return ERR_CURRENT_HIGH;
-        default:
-            // The safety chain locked the instrument: the interlock loop, the emergency button
-            // on it, or the watchdog, which cuts the outputs off when the program stops talking
-            // to the board. The error box of this error shows the lock, which names which.
-            return ERR_EMERGENCY;
     }
 }
 

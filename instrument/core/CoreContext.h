@@ -193,6 +193,9 @@ public:
     // How many times the dispatcher has left the steps of a measurement family for the base
     // steps since construction: one for each run that has ended, however short it was.
     [[nodiscard]] int GetFamilyRunsEnded() const { return m_nFamilyRunsEnded.load(); }
+    // How many times the dispatcher has entered the interlock step since construction: one for
+    // each lock, however short it was.
+    [[nodiscard]] int GetLocksEntered() const { return m_nLocksEntered.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
     // One step cycle of a wait for the winding to discharge: what the current converters read
@@ -264,8 +267,6 @@ private:
     int CheckAbort();
     // The error of the alarm that took the permission away, unless the run has one already.
     void RaiseAlarmError();
-    // The error bit (ERR_*) of a lock reason (LOCK_*).
-    [[nodiscard]] static int ErrorOfLock(int reason);
     // CheckAbort's take-over of the stack: the outputs absorb, and the run goes on at `step`
     // alone.
     int TakeOver(int step);
@@ -291,6 +292,7 @@ private:
     std::atomic<int> m_nPendingParam{0};
     std::atomic<int> m_nDroppedStarts{0};
     std::atomic<int> m_nFamilyRunsEnded{0};
+    std::atomic<int> m_nLocksEntered{0};
     std::array<int, STACK_SIZE> m_aStep{STEP_POWER_UP};
     std::array<int, STACK_SIZE> m_aParam{};
     int m_nTop = 0;

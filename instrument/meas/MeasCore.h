@@ -32,6 +32,9 @@ public:
     [[nodiscard]] virtual int GetDroppedStarts() const = 0;
     // Runs of the step families that have ended, counted up since the core's construction.
     [[nodiscard]] virtual int GetFamilyRunsEnded() const = 0;
+    // The locks the instrument has entered, counted up since the core's construction: a lock
+    // that came and went between two polls has moved it.
+    [[nodiscard]] virtual int GetLocksEntered() const = 0;
     [[nodiscard]] virtual int GetErrorBits() const = 0;
     // The diagnostic bits saved when an acquisition failure ended a run.
     [[nodiscard]] virtual int GetAdcDiag() const = 0;

@@ -303,7 +303,10 @@ bool CMeasSystem::NoteDroppedStart() {
 }
 
 void CMeasSystem::NoteStartNotTaken() {
-    m_startNotTaken = m_nRunState == RUN_LOCKED ? StartNotRun::Locked : StartNotRun::Refused;
+    // The instrument's own state: the run state follows it only while an application that runs
+    // the instrument polls it, and a temperature rise does not.
+    m_startNotTaken = GetCore().GetStatus() == CCoreCodes::STATUS_INTERLOCK ? StartNotRun::Locked
+                                                                            : StartNotRun::Refused;
 }
 
 CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {
@@ -313,6 +316,22 @@ CMeasSystem::StartNotRun CMeasSystem::GetStartNotRun() const {
 void CMeasSystem::BeginRunWithoutSteps() {
     (void)Admit(0);
     GetCore().ClearErrorBits();
+    m_nLocksAtRunStart = GetCore().GetLocksEntered();
+}
+
+bool CMeasSystem::HasLockedSinceRunBegan() const {
+    // A run begun on a locked instrument finds it in the lock it entered before.
+    return GetCore().GetStatus() == CCoreCodes::STATUS_INTERLOCK ||
+           GetCore().GetLocksEntered() != m_nLocksAtRunStart;
+}
+
+void CMeasSystem::EndRunWithoutStepsOnLock() {
+    m_nRunLockBits = ErrorOfLock(GetLockReason(nullptr));
+    m_nMeasError = std::countr_zero(static_cast<uint32_t>(m_nRunLockBits));
+}
+
+int CMeasSystem::GetErrorBits() const {
+    return GetCore().GetErrorBits() | m_nRunLockBits;
 }
 
 bool CMeasSystem::Admit(int error) {
@@ -320,6 +339,7 @@ bool CMeasSystem::Admit(int error) {
     AwaitNewJudgement();
     m_bStartDropped = 0;
     m_startNotTaken = StartNotRun::No;
+    m_nRunLockBits = 0;
     if (error == 0) {
         return true;
     }

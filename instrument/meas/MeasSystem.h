@@ -285,6 +285,16 @@ public:
     // probes, the heat run's timer): it answers for itself from now on, as a start the
     // instrument takes does, and what the instrument's last run ended with is not its error.
     void BeginRunWithoutSteps();
+    // Whether the instrument is locked now, or has locked since the run without steps began (a
+    // lock that came and went between two polls counts): such a run holds no current to cut
+    // off, but ends on a lock as every run does.
+    [[nodiscard]] bool HasLockedSinceRunBegan() const;
+    // The lock ends the run without steps: it answers with the lock's error, as a run the
+    // instrument takes does, until the next start.
+    void EndRunWithoutStepsOnLock();
+    // The error bits of the last run: the instrument's, and the lock's of a run without steps
+    // that it ended.
+    [[nodiscard]] int GetErrorBits() const;
     // The measurement error code (1..12), 0 for none; cleared once the error is acknowledged.
     [[nodiscard]] int GetMeasError() const { return m_nMeasError; }
     void ClearMeasError() { m_nMeasError = 0; }
@@ -351,6 +361,10 @@ private:
     int m_nRunState = RUN_STANDBY;
     uint8_t m_bStartDropped = 0;
     StartNotRun m_startNotTaken = StartNotRun::No;
+    // The core's count of locks when the run without steps began, and the error of the lock
+    // that ended it.
+    int m_nLocksAtRunStart = 0;
+    int m_nRunLockBits = 0;
     uint8_t m_bStable = 0;
     // The first judgement number of the core whose flags JudgeStable takes.
     uint32_t m_nFirstJudgement = 0;

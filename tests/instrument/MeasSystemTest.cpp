@@ -12,6 +12,7 @@
 #include "foundation/ConnectionCodes.h"
 #include "foundation/LangText.h"
 #include "foundation/NoValue.h"
+#include "instrument/CoreCodes.h"
 #include "instrument/SourceLimits.h"
 #include "instrument/meas/MeasStatus.h"
 #include "resources/Strings.h"
@@ -856,6 +857,46 @@ TEST_F(MeasSystemTest, OneSecondServiceAndOperatorRequests) {
     EXPECT_EQ(m_system.GetErrorSubCode(), 0x12);
     EXPECT_EQ(m_system.SetRiseState(2), 1);
     EXPECT_EQ(m_system.GetRiseState(), 2);
+}
+
+// A run that places no step on the instrument (a temperature rise) learns of every lock since
+// it began, one that came and went between two polls too, and answers with the lock's error
+// until the next start.
+TEST_F(MeasSystemTest, ARunWithoutStepsLearnsOfALockSinceItBegan) {
+    struct Case {
+        const char* name;
+        int statusAtStart;
+        int statusLater;
+        int locksLater;
+        bool locked;
+    };
+    const std::vector<Case> cases{
+        {"NoLock", CCoreCodes::STATUS_STANDBY, CCoreCodes::STATUS_STANDBY, 0, false},
+        {"LockedNow", CCoreCodes::STATUS_STANDBY, CCoreCodes::STATUS_INTERLOCK, 1, true},
+        {"LockCameAndWent", CCoreCodes::STATUS_STANDBY, CCoreCodes::STATUS_STANDBY, 1, true},
+        {"LockedAtTheStart", CCoreCodes::STATUS_INTERLOCK, CCoreCodes::STATUS_INTERLOCK, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_core.locksEntered = 5;
+        m_core.status = c.statusAtStart;
+        m_system.BeginRunWithoutSteps();
+        EXPECT_EQ(m_system.GetErrorBits(), 0);
+        m_core.status = c.statusLater;
+        m_core.locksEntered += c.locksLater;
+        ASSERT_EQ(m_system.HasLockedSinceRunBegan(), c.locked);
+        if (c.locked) {
+            m_system.EndRunWithoutStepsOnLock();
+            EXPECT_EQ(m_system.GetErrorBits(), CCoreCodes::ERR_EMERGENCY);
+            EXPECT_EQ(m_system.GetMeasError(), 7);
+        }
+    }
+    // The next start answers for itself.
+    ASSERT_NE(m_system.GetErrorBits(), 0);
+    m_core.status = CCoreCodes::STATUS_STANDBY;
+    m_system.BeginRunWithoutSteps();
+    EXPECT_EQ(m_system.GetErrorBits(), 0);
+    EXPECT_FALSE(m_system.HasLockedSinceRunBegan());
 }
 
 // The hardware monitor of the service window, as the main timer feeds it once a second.

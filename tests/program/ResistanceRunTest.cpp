@@ -15,11 +15,14 @@
 
 #include "apps/resistance/AppResIds.h"
 #include "apps/resistance/ResCalIds.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "foundation/UnitTexts.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/popups/TapChgingIds.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/MeasDataRes.h"
 #include "tests/program/RemoteRunClient.h"
 #include "tests/program/ResistanceProgram.h"
 
@@ -446,6 +449,58 @@ TEST_F(RemoteRun, MeasStartRunsTheMeasurementAndMeasStopStopsIt) {
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?\r\n", 2), "0\r\nStandby\r\n");
     EXPECT_TRUE(OutputsOff());
     EXPECT_EQ(Records().size(), 1u);
+}
+
+// Correction to the reference temperature asked over the remote control with no temperature to
+// correct with (no probe, no manual temperature): the winding is measured and stored without a
+// temperature, and the correction stays as asked. Nothing gives the measured value as the
+// corrected one: the screen's cell, the list's and the export's corrected column and
+// RES:DATA:R? have no corrected value, RES:DATA:T? no temperature, and the measured value stands
+// in its own column of the list and the export.
+TEST_F(RemoteRun, CorrectionWithoutATemperatureGivesNoCorrectedValue) {
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    SetTap(8);
+    SelectOnly(0, 0);
+    d.Do([] { theSetupData->SetCurrent(0, 10.0f); });
+    m_client.Set("REN");
+    m_client.Set("RES:SET:Temp:Enable 1;RES:SET:Temp:Use 0,0,0,0,0,0,0");
+    m_client.Set("MEAS:App RES");
+    m_client.Set("RemoteToLocal");
+    m_client.Set("MEAS:Start");
+    m_client.FollowToStandbyWithoutError();
+    const std::vector<ResRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    const float measured = records[0].resistance;
+    EXPECT_NEAR(measured, 0.600, 0.600 * 0.002);
+    EXPECT_FALSE(IsDefinedFloat(records[0].meanTemp));
+    EXPECT_FALSE(IsDefinedFloat(records[0].corrected));
+    EXPECT_EQ(d.Read<int>([] { return theSetupData->GetTempCorrection(); }), 1);
+    EXPECT_EQ(m_client.Ask("RES:DATA:R? HV,1;RES:DATA:T? HV,1\r\n", 2), "-\r\n-\r\n");
+
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kResFrame.nDialog);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, res_ids::kTable.cell)), NO_VALUE_TEXT);
+    Shoot("res-no-temperature");
+
+    // The export's line of the record: time, description, current, temperature, resistance,
+    // corrected resistance.
+    const std::vector<std::wstring> exported = d.Read<std::vector<std::wstring>>([] {
+        std::vector<std::wstring> lines;
+        theMeasDataRes->ExportCsv(lines, CStoreContext{*theDutData, *theSetupData});
+        return lines;
+    });
+    ASSERT_EQ(exported.size(), 5u);
+    std::vector<std::wstring> fields(1);
+    for (const wchar_t c : exported[3]) {
+        if (c == L'\t') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    ASSERT_GE(fields.size(), 6u);
+    EXPECT_EQ(fields[3], NO_VALUE_TEXT);
+    EXPECT_NEAR(std::stod(fields[4]), measured, measured * 1e-4);
+    EXPECT_EQ(fields[5], NO_VALUE_TEXT);
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PresetRun, testing::ValuesIn(kPresets),

@@ -18,6 +18,7 @@
 #include "foundation/NoValue.h"
 #include "foundation/ui/MsgDlgIds.h"
 #include "foundation/ui/WindowMessages.h"
+#include "instrument/CoreCodes.h"
 #include "instrument/meas/MeasStatus.h"
 #include "instrument/meas/MeasSystem.h"
 #include "platform/base/TextCodec.h"
@@ -540,11 +541,32 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
     }
     EXPECT_EQ(m_client.Ask("Testing?;MEAS:State?;MEAS:Error?\r\n", 3),
               "0\r\nStandby\r\nNoError\r\n");
-    EXPECT_GE(Stored().size(), 4u);
+    const std::vector<RisSample> recorded = Stored();
+    EXPECT_GE(recorded.size(), 4u);
 
-    // The data set is overwritten without a question standing in the way.
+    // A start over the recorded data set would delete its results behind the client's back:
+    // it is refused, and the client is told.
+    std::wstring log;
+    d.Do([&log] {
+        theMeasSystem->SetDebugTextSink([&log](const std::wstring& text, bool) { log += text; });
+    });
+    m_client.Set("MEAS:Start");
+    d.Advance(2000);
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nUnknownError\r\n");
+    EXPECT_EQ(Stored().size(), recorded.size());
+    EXPECT_EQ(Stored().front().elapsed, recorded.front().elapsed);
+    const std::wstring lines = d.Read<std::wstring>([&log] { return log; });
+    EXPECT_NE(lines.find(L"remote: MEAS:Start not taken, data set 1 contains results"),
+              std::wstring::npos)
+        << plat::EncodeUtf8(lines);
+    d.Do([] { theMeasSystem->SetDebugTextSink({}); });
+
+    // An empty data set takes the next run.
+    m_client.Set("TRISE:SET:Test 2;RemoteToLocal");
     m_client.Set("MEAS:Start");
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    EXPECT_EQ(d.Read<int>([] { return theMeasDataRis->m_nDataSet; }), 1);
+    EXPECT_EQ(Stored().size(), recorded.size());
     m_client.Set("MEAS:Stop");
     ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 2000));
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");
@@ -554,7 +576,7 @@ TEST_F(RemoteTempRise, MeasStartRunsTheStepsAndMeasStopEndsARun) {
 
 // The Next action over the remote control (MEAS:Start while key 1 goes on with the run) at the
 // moments a script sends it: at once after the start, while the run still opens; during the
-// first step; at once after the start of a run that follows one the lock broke; and in the
+// first step; at once after the resumed run of a data set the lock broke; and in the
 // moment between the end of step 1 and its message. Each time the step goes on, and the count
 // of step 1 is in the test the automatic save wrote.
 enum class NextWhen { AtOnceAfterStart, DuringTheFirstStep, AfterAFault, BeforeTheStepMessage };
@@ -582,9 +604,10 @@ constexpr NextCase kNextCases[] = {
 // A run set over the remote control.
 class RemoteTempRiseRun : public RemoteTempRise {
 protected:
-    // MEAS:Start sent as a script sends it, and the first Testing? that answers 1.
-    void StartAndWaitForTesting() {
-        ASSERT_TRUE(m_client.Send("MEAS:Start\r\n"));
+    // A start (MEAS:Start, or MEAS:Continue that resumes) sent as a script sends it, and the
+    // first Testing? that answers 1.
+    void StartAndWaitForTesting(const std::string& start = "MEAS:Start") {
+        ASSERT_TRUE(m_client.Send(start + "\r\n"));
         int asked = 0;
         while (m_client.Ask("Testing?\r\n") != "1\r\n") {
             ASSERT_LT(++asked, 1000) << "the run opened";
@@ -604,17 +627,15 @@ TEST_P(RemoteTempRiseNext, TheStepGoesOnAndItsCountIsSaved) {
     const NextCase& c = GetParam();
     SetUpRun(c.stableHours);
     if (c.when == NextWhen::AfterAFault) {
-        // The lock breaks the first run, which the script then stops.
+        // The lock ends the first run; the script resumes its data set once the lock has gone.
         StartAndWaitForTesting();
         ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
         m_program.Switch("interlock=open");
-        d.Advance(2000);
-        m_client.Set("MEAS:Stop");
         ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000));
         m_program.Switch("interlock=closed");
         d.Advance(5000);
     }
-    StartAndWaitForTesting();
+    StartAndWaitForTesting(c.when == NextWhen::AfterAFault ? "MEAS:Continue" : "MEAS:Start");
     switch (c.when) {
         case NextWhen::AtOnceAfterStart:
         case NextWhen::AfterAFault:
@@ -642,6 +663,107 @@ TEST_P(RemoteTempRiseNext, TheStepGoesOnAndItsCountIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(TempRise, RemoteTempRiseNext, ::testing::ValuesIn(kNextCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The instrument locks while a temperature rise runs: the run ends with the lock's word, as every
+// run of the instrument does, and keeps the samples it took; once the lock has gone the client
+// resumes it. A lock that comes and goes between two polls of the run ends it too.
+struct LockCase {
+    const char* name;
+    // The simulator's switches that lock the instrument and free it again; a lock that comes
+    // and goes lasts `lastsMs`, else it lasts until the run has ended.
+    const char* on;
+    const char* off;
+    int64_t lastsMs;
+    // MEAS:Error?, and the lock as the application's alarm label names it.
+    const char* error;
+    const wchar_t* lock;
+};
+
+void PrintTo(const LockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr const wchar_t* kInterlockText = L"System Locked: Interlock / Emergency Button";
+
+constexpr LockCase kLockCases[] = {
+    {"InterlockOpened", "interlock=open", "interlock=closed", 0, "Interlock\r\n", kInterlockText},
+    {"EmergencyButton", "emergency=pressed", "emergency=released", 0, "Interlock\r\n",
+     kInterlockText},
+    {"Watchdog", "fault.watchdog=on", "fault.watchdog=off", 0, "Interlock\r\n",
+     L"System Locked: WatchDog"},
+    {"OverTemperature", "fault.overtemp=on", "fault.overtemp=off", 0, "OverTemperature\r\n",
+     L"System Locked: CoolerOTP"},
+    {"SupplyFail", "fault.supply_fail=on", "fault.supply_fail=off", 0, "HardwareFail\r\n",
+     L"System Locked: SupplyFail"},
+    {"InterlockBetweenTwoPolls", "interlock=open", "interlock=closed", 40, "Interlock\r\n",
+     kInterlockText},
+};
+
+class RemoteTempRiseLock : public RemoteTempRise, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(RemoteTempRiseLock, EndsTheRunWithTheLocksWordAndKeepsItsSamples) {
+    const LockCase& c = GetParam();
+    SetUpRun("1");
+    m_client.Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    d.Advance(130'000);
+    const size_t taken = Stored().size();
+    ASSERT_GE(taken, 3u);
+
+    m_program.Switch(c.on);
+    if (c.lastsMs > 0) {
+        d.Advance(c.lastsMs);
+        m_program.Switch(c.off);
+    }
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000, 100))
+        << "the step is " << Step();
+    EXPECT_EQ(Step(), CAppRis::STEP_IDLE);
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), std::string("0\r\n") + c.error);
+    if (c.lastsMs == 0) {
+        EXPECT_EQ(m_client.Ask("MEAS:State?\r\n"), "Interlock\r\n");
+    }
+    const ui::WindowId alarm = d.Ctl(Ctl(kAppDialogs[APP_RIS]), resources::kRisFrame.nAlarm);
+    EXPECT_TRUE(d.Visible(alarm));
+    EXPECT_EQ(d.Text(alarm), c.lock);
+    EXPECT_EQ(Stored().size(), taken);
+    Shoot(std::string("trise-lock-") + c.name);
+
+    if (c.lastsMs == 0) {
+        m_program.Switch(c.off);
+    }
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasSystem->GetCore().GetStatus() == CCoreCodes::STATUS_STANDBY; }, 60'000))
+        << "the lock has gone";
+    EXPECT_EQ(m_client.Ask("MEAS:Error?\r\n"), c.error);
+    m_client.Set("MEAS:Continue");
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "1\r\nNoError\r\n");
+    EXPECT_EQ(Stored().size(), taken + 1) << "the run goes on with the data set";
+}
+
+INSTANTIATE_TEST_SUITE_P(TempRise, RemoteTempRiseLock, ::testing::ValuesIn(kLockCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A start refused over a recorded data set names no lock that has gone: the instrument locked
+// while another application followed it, and had stood by for long when the refused start came.
+TEST_F(RemoteTempRiseRun, ARefusedStartNamesNoLockThatHasGone) {
+    SetUpRun("1");
+    m_client.Set("MEAS:Start");
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1, 5000));
+    m_client.Set("MEAS:Stop");
+    ASSERT_TRUE(m_program.RunUntil([] { return !theMeasStatus->IsBusy(); }, 5000));
+    m_client.Set("MEAS:App RES;RemoteToLocal");
+    m_program.Switch("interlock=open");
+    d.Advance(2000);
+    m_client.Set("MEAS:App TRISE;RemoteToLocal");
+    ASSERT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_RIS);
+    m_program.Switch("interlock=closed");
+    ASSERT_TRUE(m_program.RunUntil(
+        [] { return theMeasSystem->GetCore().GetStatus() == CCoreCodes::STATUS_STANDBY; }, 60'000));
+    m_client.Set("MEAS:Start");
+    d.Advance(2000);
+    EXPECT_EQ(m_client.Ask("Testing?;MEAS:Error?\r\n", 2), "0\r\nUnknownError\r\n");
+}
 
 // MEAS:Continue sent with the start waits for the run to open; then no key offers it (the data
 // set is being recorded, there is nothing to resume), and the event log names it. The run goes
