@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/ProgramScreen.h"
 #include "app/ProgramSignals.h"
@@ -24,11 +27,41 @@
 namespace app {
 namespace {
 
-// A line of the program's own on the terminal, whole even when two threads say something.
-void Say(std::string_view line) {
-    std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(stdout);
-}
+// The program's own lines on the terminal, each whole even when two threads say something.
+// Until the start-up banner is out, the lines of the parts that already run (the instrument's
+// standby comes from its own thread) wait behind it: a script that reads up to the standby
+// line has then read the port of the remote control too.
+class TerminalLines {
+public:
+    void Say(std::string_view line) {
+        std::lock_guard lock(m_mutex);
+        if (!m_bOpen) {
+            m_held.emplace_back(line);
+            return;
+        }
+        Print(line);
+    }
+    // The banner, then the lines held until now; later lines go out at once.
+    void Open(const std::function<void()>& banner) {
+        std::lock_guard lock(m_mutex);
+        banner();
+        for (const std::string& line : std::exchange(m_held, {})) {
+            Print(line);
+        }
+        m_bOpen = true;
+        std::fflush(stdout);
+    }
+
+private:
+    static void Print(std::string_view line) {
+        std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stdout);
+    }
+
+    std::mutex m_mutex;
+    bool m_bOpen = false;
+    std::vector<std::string> m_held;
+};
 
 // What the options name that is read before anything is built.
 struct StartInputs {
@@ -106,7 +139,8 @@ void PrintStarted(const Options& options, const Root& root, const ProgramScreen&
 
 // The started program until it has ended: at the window the screen loop runs here, headless
 // the user-interface thread runs alone until a stop.
-void RunUntilEnded(Root& root, const ProgramScreen& screen, ProgramSignals& signals) {
+void RunUntilEnded(Root& root, const ProgramScreen& screen, ProgramSignals& signals,
+                   TerminalLines& terminal) {
     ui::SdlScreen* const window = screen.window;
     // The window closes as the user-interface loop ends (RootOptions::ended).
     signals.OnStop([&root, window](Ending ending) {
@@ -119,7 +153,8 @@ void RunUntilEnded(Root& root, const ProgramScreen& screen, ProgramSignals& sign
             window->RequestStop();
         }
     });
-    Say("The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM (a "
+    terminal.Say(
+        "The instrument runs on the simulated hardware. Running until SIGINT or SIGTERM (a "
         "measurement is stopped first, a second signal ends at once), or the exit gesture on the "
         "screen.");
 
@@ -174,6 +209,7 @@ int RunProgram(const Options& options) {
     });
     std::unique_ptr<plat::Sound> sound = MakeProgramSound(screen);
 
+    TerminalLines terminal;
     plat::RealClock clock(plat::RealClock::Options{.scale = options.timeScale});
     ui::SdlScreen* const window = screen.window;
     std::unique_ptr<Root> root = Root::Create(
@@ -182,7 +218,7 @@ int RunProgram(const Options& options) {
          .screen = *screen.screen,
          .dataRoot = options.dataRoot,
          .timeScale = options.timeScale,
-         .report = Say,
+         .report = [&terminal](std::string_view line) { terminal.Say(line); },
          .attended = window != nullptr ? Attended::Yes : Attended::No,
          .sound = sound.get(),
          .ended =
@@ -197,12 +233,13 @@ int RunProgram(const Options& options) {
     // A signal during the start-up ends it, whatever the start-up waits for.
     signals.OnStop([&root](Ending) { root->Stop(); });
     if (const plat::Status started = root->Start(); !started) {
+        terminal.Open([] {});
         return EndFailedStart(root, started.error(), screen, signals, options);
     }
 
     std::unique_ptr<sim::SimPanelSocket> simPanel = StartSimPanel(options, *root);
-    PrintStarted(options, *root, screen, *inputs->scenario, simPanel.get());
-    RunUntilEnded(*root, screen, signals);
+    terminal.Open([&] { PrintStarted(options, *root, screen, *inputs->scenario, simPanel.get()); });
+    RunUntilEnded(*root, screen, signals, terminal);
     return ShutDown(std::move(root), std::move(simPanel), screen, signals, options);
 }
 

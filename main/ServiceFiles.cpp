@@ -3,7 +3,7 @@
 #include "editors/files/FileMgr.h"
 
 std::wstring CServiceFiles::MakeLogFilePath() {
-    return theFileMgr->GetLogFilePath(LogRoot::Program, CFileMgr::MakeLogFileName());
+    return theFileMgr->GetLogFilePath(LogRoot::Program, theFileMgr->MakeLogFileName());
 }
 
 bool CServiceFiles::SaveTextFile(std::wstring_view fileName, std::wstring_view text) {

@@ -7,6 +7,8 @@
 
 class CRemoteState;
 struct CRemoteHost;
+struct CRemoteDutValues;
+struct CRemoteSettingValues;
 
 // What a command handler gets: the remote state, the program's services, the form the command
 // was sent in, its arguments (8-bit text as the client sent it) and the reply it builds.
@@ -18,6 +20,9 @@ public:
 
     [[nodiscard]] CRemoteState& State() const { return m_state; }
     [[nodiscard]] const CRemoteHost& Host() const { return m_host; }
+    // The remote copy of the definition and of the settings, captured before its first use.
+    [[nodiscard]] CRemoteDutValues& Dut() const;
+    [[nodiscard]] CRemoteSettingValues& Settings() const;
 
     bool query = false;
     std::vector<std::string> arguments;

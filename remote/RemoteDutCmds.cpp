@@ -80,7 +80,7 @@ bool IsRemoteVectorGroupAccepted(int hv, int lv, int lvClock, int tv, int tvCloc
 }
 
 void RemoteCmd_DutSetLock(CRemoteCmdCtx& ctx) {
-    CRemoteDutValues& dut = ctx.State().Dut();
+    CRemoteDutValues& dut = ctx.Dut();
     if (ctx.query) {
         ctx.AppendInt(dut.lock);
         ctx.EndLine();
@@ -93,7 +93,7 @@ void RemoteCmd_DutSetLock(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_DutSetWindingName(CRemoteCmdCtx& ctx) {
-    CRemoteDutValues& dut = ctx.State().Dut();
+    CRemoteDutValues& dut = ctx.Dut();
     if (ctx.query) {
         AppendTexts(ctx, dut.windingName);
         ctx.EndList();
@@ -106,7 +106,7 @@ void RemoteCmd_DutSetWindingName(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_DutSetTerminalName(CRemoteCmdCtx& ctx) {
-    CRemoteDutValues& dut = ctx.State().Dut();
+    CRemoteDutValues& dut = ctx.Dut();
     if (ctx.query) {
         for (const auto& labels : dut.terminal) {
             AppendTexts(ctx, labels);
@@ -123,7 +123,7 @@ void RemoteCmd_DutSetTerminalName(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_DutSetVectorGroup(CRemoteCmdCtx& ctx) {
-    CRemoteDutValues& dut = ctx.State().Dut();
+    CRemoteDutValues& dut = ctx.Dut();
     if (ctx.query) {
         AppendName(ctx, kConnNames, dut.connection[0]);
         for (size_t w = 1; w < kDutWindings; ++w) {
@@ -153,7 +153,7 @@ void RemoteCmd_DutSetVectorGroup(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_DutSetTempCoeff(CRemoteCmdCtx& ctx) {
-    CRemoteDutValues& dut = ctx.State().Dut();
+    CRemoteDutValues& dut = ctx.Dut();
     if (ctx.query) {
         for (const uint16_t material : dut.wireMaterial) {
             AppendName(ctx, kMaterialNames, material);

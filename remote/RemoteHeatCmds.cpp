@@ -134,7 +134,7 @@ void AppendActiveWinding(CRemoteCmdCtx& ctx, int winding, int phase) {
 }  // namespace
 
 void RemoteCmd_HrSetPhaseSelect(CRemoteCmdCtx& ctx) {
-    CRemoteSettingValues& settings = ctx.State().Settings();
+    CRemoteSettingValues& settings = ctx.Settings();
     if (ctx.query) {
         AnswerRemotePhaseChoice(ctx, settings.hrPhase);
         return;
@@ -146,7 +146,7 @@ void RemoteCmd_HrSetPhaseSelect(CRemoteCmdCtx& ctx) {
          !CRemoteCmdCtx::ParseWinding(ctx.Argument(1), winding, false))) {
         return;
     }
-    SelectRemotePairedPhases(ctx.State().Dut(), settings.hrPhase, phase - 1, winding);
+    SelectRemotePairedPhases(ctx.Dut(), settings.hrPhase, phase - 1, winding);
 }
 
 void RemoteCmd_HrData(CRemoteCmdCtx& ctx) {
@@ -212,7 +212,7 @@ void RemoteCmd_HrMeasAuxiliary(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_RisSetTest(CRemoteCmdCtx& ctx) {
-    int& dataSet = ctx.State().Settings().risDataSet;
+    int& dataSet = ctx.Settings().risDataSet;
     if (ctx.query) {
         ctx.AppendInt(dataSet + 1);
         ctx.EndLine();

@@ -108,7 +108,7 @@ CVGDRecord PendingVgd() {
 }  // namespace
 
 void RemoteCmd_DemSetPhase(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         static constexpr std::string_view kNames[] = {"HV,", "LV,", "TV,"};
         // A winding a file gave outside the three answers "-".

@@ -189,7 +189,7 @@ void AnswerRemotePhaseChoice(CRemoteCmdCtx& ctx, const CRemoteSettingValues::Pha
 }
 
 void RemoteCmd_ResSetMode(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         // A classic connection set locally that the protocol has no name for answers "?".
         const bool named =
@@ -212,7 +212,7 @@ void RemoteCmd_ResSetMode(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResSetTempUse(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     constexpr int kChannels = CSetupData::kGroup0Slots;
     if (ctx.query) {
         for (int s = 0; s < kChannels; ++s) {
@@ -236,7 +236,7 @@ void RemoteCmd_ResSetTempUse(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResSetWindingSelect(CRemoteCmdCtx& ctx) {
-    int& second = ctx.State().Settings().secondWinding;
+    int& second = ctx.Settings().secondWinding;
     if (ctx.query) {
         ctx.Append(second >= 0 && second <= 2 ? kWindingPairNames[static_cast<size_t>(second)]
                                               : std::string_view("?"));
@@ -248,7 +248,7 @@ void RemoteCmd_ResSetWindingSelect(CRemoteCmdCtx& ctx) {
 
 void RemoteCmd_ResSetCurrent(CRemoteCmdCtx& ctx) {
     constexpr const CSettingRow& kCurrent = SettingRowOf(SettingId::Current);
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     int winding = 0;
     if (ctx.query) {
         if (ctx.ArgumentCount() == 1) {
@@ -275,7 +275,7 @@ void RemoteCmd_ResSetCurrent(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_ResSetPhaseSelect(CRemoteCmdCtx& ctx) {
-    CRemoteSettingValues& settings = ctx.State().Settings();
+    CRemoteSettingValues& settings = ctx.Settings();
     if (ctx.query) {
         AnswerRemotePhaseChoice(ctx, settings.resPhase);
         return;
@@ -283,7 +283,7 @@ void RemoteCmd_ResSetPhaseSelect(CRemoteCmdCtx& ctx) {
     if (ctx.ArgumentCount() == 1) {
         int phase = 0;
         if (CRemoteCmdCtx::ParseInt(ctx.Argument(0), phase, 1, kResPhases)) {
-            SelectRemotePairedPhases(ctx.State().Dut(), settings.resPhase, phase - 1, -1);
+            SelectRemotePairedPhases(ctx.Dut(), settings.resPhase, phase - 1, -1);
         }
         return;
     }

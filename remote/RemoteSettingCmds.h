@@ -28,7 +28,7 @@ inline constexpr CRemoteFlagWords kRemoteOneZero{"1", "0"};
 // A flag of the copy through its getter and setter.
 template <auto Get, auto Set, const CRemoteFlagWords& Words>
 void RemoteCmd_SetupFlag(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         ctx.Append((setup.*Get)() == 1 ? Words.on : Words.off);
         ctx.EndLine();
@@ -47,7 +47,7 @@ void RemoteCmd_SetupFlag(CRemoteCmdCtx& ctx) {
 // percentage of a stored fraction has the scale 100).
 template <SettingId Id>
 void RemoteCmd_SetupFloat(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         const CSettingRow& row = SettingRowOf(Id);
         ctx.AppendFixed(
@@ -66,7 +66,7 @@ void RemoteCmd_SetupFloat(CRemoteCmdCtx& ctx) {
 // A numeric setting of the settings table that the client writes as a whole number.
 template <SettingId Id>
 void RemoteCmd_SetupInt(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         ctx.AppendInt(static_cast<int>(setup.GetSetting(Id)));
         ctx.EndLine();
@@ -82,7 +82,7 @@ void RemoteCmd_SetupInt(CRemoteCmdCtx& ctx) {
 // Six "1"/"0" flags of the temperature channels; one word that is neither refuses all six.
 template <auto Get, auto Set>
 void RemoteCmd_SetupChannelFlags(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     if (ctx.query) {
         for (int i = 0; i < CSetupData::kTempChannels; ++i) {
             ctx.AppendInt((setup.*Get)(i));

@@ -61,6 +61,25 @@ bool CRemoteState::EnterRemoteMode(const CRemoteHost& host) {
     return true;
 }
 
+void CRemoteState::CaptureOnce(const CRemoteHost& host) {
+    if (m_bCaptured) {
+        return;
+    }
+    host.FinishStartup();
+    CaptureDut();
+    CaptureSettings();
+}
+
+CRemoteDutValues& CRemoteState::CapturedDut(const CRemoteHost& host) {
+    CaptureOnce(host);
+    return m_dut;
+}
+
+CRemoteSettingValues& CRemoteState::CapturedSettings(const CRemoteHost& host) {
+    CaptureOnce(host);
+    return m_settings;
+}
+
 bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
     if (!ClearRemoteMode()) {
         return false;
@@ -70,6 +89,7 @@ bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
 }
 
 void CRemoteState::CaptureDut() {
+    m_bCaptured = true;
     const CDutData& live = *theDutData;
     for (int w = 0; w < kWindings; ++w) {
         const size_t i = static_cast<size_t>(w);

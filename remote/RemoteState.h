@@ -87,12 +87,15 @@ public:
 
     void CaptureDut();
     void CaptureSettings();
+    // The copy as the commands read and change it: one that was never captured is captured
+    // first, as REN would, so that a client that asks before its first REN learns the live
+    // definition and settings instead of the empty values of a copy nobody took yet.
+    [[nodiscard]] CRemoteDutValues& CapturedDut(const CRemoteHost& host);
+    [[nodiscard]] CRemoteSettingValues& CapturedSettings(const CRemoteHost& host);
     // The copy to the live objects, then the messages the windows rely on, in this order.
     void ApplyDut(const CRemoteHost& host);
     void ApplySettings(const CRemoteHost& host);
 
-    [[nodiscard]] CRemoteDutValues& Dut() { return m_dut; }
-    [[nodiscard]] CRemoteSettingValues& Settings() { return m_settings; }
     [[nodiscard]] std::mutex& Mutex() { return m_mutex; }
     [[nodiscard]] CRemoteLiveValues& Live() { return m_live; }
 
@@ -101,7 +104,10 @@ private:
     CRemoteSettingValues m_settings;
     CRemoteLiveValues m_live;
     std::atomic<bool> m_bRemoteMode{false};
+    bool m_bCaptured = false;
     std::mutex m_mutex;
+
+    void CaptureOnce(const CRemoteHost& host);
 };
 
 // The program's remote state, installed by the composition root for the windows that read the

@@ -199,7 +199,7 @@ void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
         // An application without a name answers as the winding resistance.
         std::string_view name = AppRegistration(APP_RES).remoteName;
         for (const CAppRegistration& app : kAppRegistry) {
-            if (app.nApp == state.Settings().appId && !app.remoteName.empty()) {
+            if (app.nApp == ctx.Settings().appId && !app.remoteName.empty()) {
                 name = app.remoteName;
                 break;
             }
@@ -216,7 +216,7 @@ void RemoteCmd_MeasApp(CRemoteCmdCtx& ctx) {
     for (const CAppRegistration& app : kAppRegistry) {
         if (!app.remoteName.empty() && RemoteWordEquals(ctx.Argument(0), app.remoteName)) {
             std::lock_guard lock(state.Mutex());
-            state.Settings().appId = app.nApp;
+            ctx.Settings().appId = app.nApp;
             return;
         }
     }

@@ -112,7 +112,7 @@ void RemoteCmd_TempValues(CRemoteCmdCtx& ctx) {
 }
 
 void RemoteCmd_TempSetSensor(CRemoteCmdCtx& ctx) {
-    CSetupData& setup = ctx.State().Settings().setup;
+    CSetupData& setup = ctx.Settings().setup;
     int group = 0;
     int channel = 0;
     if (!ParseSensor(ctx, group, channel)) {

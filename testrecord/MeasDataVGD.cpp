@@ -89,12 +89,15 @@ float CMeasDataVGD::FoldShift(float degrees) {
     if (!std::isfinite(degrees) || !IsDefinedFloat(degrees)) {
         return NO_VALUE_FLOAT;
     }
+    // A shift within half a hundredth below a full turn would read "360.00" at the hundredths
+    // the screen and the remote show, beside "0.00" for its neighbours of the same result: it
+    // is none. This also takes a tiny negative remainder that rounds up to 360 when added.
+    constexpr float kShownFullTurn = 359.995f;
     float folded = std::fmod(degrees, 360.0f);
     if (folded < 0.0f) {
         folded += 360.0f;
     }
-    // A tiny negative remainder rounds up to 360 when added.
-    return folded >= 360.0f ? 0.0f : folded;
+    return folded >= kShownFullTurn ? 0.0f : folded;
 }
 
 void CMeasDataVGD::TakeLiveValues(const VgdLiveValues& live) {
@@ -321,11 +324,8 @@ std::wstring CMeasDataVGD::FormatPhaseShift(const CVGDRecord& r, bool raw, int i
     if (i < 0 || i > 2 || !IsTimeSet(r.stepTime[i]) || !IsDefinedFloat(r.shift[i])) {
         return NO_VALUE_TEXT;
     }
-    // A shift a hair below a full turn reads as none, not as "360.00".
-    double shift = std::round(static_cast<double>(r.shift[i]) * 100.0) / 100.0;
-    if (shift >= 360.0) {
-        shift -= 360.0;
-    }
+    // Folded again for a file written elsewhere, so that it reads in the form of our own.
+    const double shift = FoldShift(r.shift[i]);
     wchar_t buffer[64];
     std::swprintf(buffer, std::size(buffer), L"%3.2f", shift);
     std::wstring text = buffer;

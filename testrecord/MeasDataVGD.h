@@ -106,7 +106,8 @@ public:
     void ExportCsv(std::vector<std::wstring>& lines) const;
     void Print(CSerialPrinter& printer, bool all) const;
 
-    // Degrees folded into [0, 360); a shift without a finite value has no value.
+    // Degrees folded into [0, 360), with what reads as a full turn at hundredths as none; a
+    // shift without a finite value has no value.
     [[nodiscard]] static float FoldShift(float degrees);
 
 private:

@@ -164,17 +164,30 @@ std::wstring CFileMgr::HistoryTestName(std::wstring_view testName) {
 
 std::wstring CFileMgr::MakeHistoryName(std::wstring_view testName) const {
     const std::wstring name = HistoryTestName(testName);
-    const std::wstring stamp = kNameStart + Stamp();
     const std::wstring folder = GetHistoryFolder();
-    std::wstring history = stamp + kSectionSign + name;
-    for (int n = 2; FileExists(JoinPath(folder, history + std::wstring(kDatExtension))); ++n) {
-        history = stamp + L'-' + std::to_wstring(n) + kSectionSign + name;
-    }
-    return history;
+    const auto history = [&name](std::wstring_view stamp) {
+        return std::wstring(stamp) + kSectionSign + name;
+    };
+    return history(MakeUnusedStamp([&](std::wstring_view stamp) {
+        return FileExists(JoinPath(folder, history(stamp) + std::wstring(kDatExtension)));
+    }));
 }
 
-std::wstring CFileMgr::MakeLogFileName() {
-    return kNameStart + Stamp();
+std::wstring CFileMgr::MakeLogFileName() const {
+    return MakeUnusedStamp([this](std::wstring_view stamp) {
+        return FileExists(GetLogFilePath(LogRoot::Program, stamp)) ||
+               FileExists(GetLogFilePath(LogRoot::Data, stamp));
+    });
+}
+
+std::wstring CFileMgr::MakeUnusedStamp(
+    const std::function<bool(std::wstring_view stamp)>& isTaken) {
+    const std::wstring stamp = kNameStart + Stamp();
+    std::wstring unused = stamp;
+    for (int n = 2; isTaken(unused); ++n) {
+        unused = stamp + L'-' + std::to_wstring(n);
+    }
+    return unused;
 }
 
 std::wstring CFileMgr::MakeCutoffName(int days) {

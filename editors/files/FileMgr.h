@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -99,8 +100,14 @@ public:
     // within one second), "-2", "-3", ... follows the stamp. A test name that is no valid file
     // name counts as empty, so that it cannot lead out of the History folder.
     [[nodiscard]] std::wstring MakeHistoryName(std::wstring_view testName) const;
-    // "_" and the time stamp: the name of the debug log of this run.
-    [[nodiscard]] static std::wstring MakeLogFileName();
+    // "_" and the time stamp: the name of the debug log of this run, which never meets a log
+    // of an earlier run beside the program or on the card: for two starts within one second,
+    // "-2", "-3", ... follows the stamp, so that each run's log is kept and moves to the card.
+    [[nodiscard]] std::wstring MakeLogFileName() const;
+    // "_" and the time stamp, with "-2", "-3", ... after it for as long as `isTaken` says a
+    // name made of it is there: names of files made within one second never meet.
+    [[nodiscard]] static std::wstring MakeUnusedStamp(
+        const std::function<bool(std::wstring_view stamp)>& isTaken);
     // "_" and the stamp of midnight `days` days before today, counted as the board did: a day
     // before the 1st goes to the month before with 30 days added, whatever that month's length
     // (5 March less 10 days is 25 February), and a day beyond a month's end rolls over into the

@@ -360,11 +360,12 @@ bool CFileMgr::KeepTestRecAsCurrent() {
 void CFileMgr::MoveAside(std::wstring_view path, std::wstring_view companions) const {
     const std::wstring folder = GetPathFolder(path);
     const std::wstring name = GetPathFileName(path);
-    const std::wstring stamp = std::wstring(kAsidePrefix) + MakeLogFileName();
-    std::wstring prefix = stamp + L'_';
-    for (int n = 2; FileExists(JoinPath(folder, prefix + name)); ++n) {
-        prefix = stamp + L'-' + std::to_wstring(n) + L'_';
-    }
+    const auto asidePrefix = [](std::wstring_view stamp) {
+        return std::wstring(kAsidePrefix) + std::wstring(stamp) + L'_';
+    };
+    const std::wstring prefix = asidePrefix(MakeUnusedStamp([&](std::wstring_view stamp) {
+        return FileExists(JoinPath(folder, asidePrefix(stamp) + name));
+    }));
     const std::wstring aside = JoinPath(folder, prefix + name);
     if (!MoveDeviceFile(path, aside)) {
         return;

@@ -203,8 +203,6 @@ void CMainSupply::SetOutputs(const OutputSetup& setup) {
         m_fOut2Voltage = m_fOut1Voltage;
         m_nOutputControl = 0x80;
     }
-    m_fOut1Limit = l1;
-    m_fOut2Limit = l2;
     m_nOut1VoltageCode = static_cast<int>(m_fOut1Voltage * kVoltageCodeScale);
     m_nOut2VoltageCode = static_cast<int>(m_fOut2Voltage * kVoltageCodeScale);
     auto limitCode = [this](float l) {

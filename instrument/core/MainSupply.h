@@ -184,8 +184,6 @@ private:
     float m_fOut2Voltage = 0.0f;
     int m_nOut1VoltageCode = 0;
     int m_nOut2VoltageCode = 0;
-    float m_fOut1Limit = 0.0f;
-    float m_fOut2Limit = 0.0f;
     int m_nOut1LimitCode = 0;
     int m_nOut2LimitCode = 0;
     uint8_t m_nOutputControl = 0;

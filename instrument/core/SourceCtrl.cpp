@@ -28,9 +28,7 @@ struct CSourceCtrl::DcSetupRow {
     float lowRangeUpTo = 0.0f;
     uint8_t sourceSelect = 0;
     uint8_t evalMode = 0;
-    // The set-ups of one test current only: output limits and the request flag (set, or left as
-    // it was).
-    std::array<float, 2> outLimits{};
+    // The set-ups of one test current only: the request flag (set, or left as it was).
     bool requestFlag = false;
 };
 
@@ -76,7 +74,6 @@ constexpr CSourceCtrl::DcSetupRow k32A50V{
     .lowRangeUpTo = 1.5f,
     .sourceSelect = 2,
     .evalMode = 2,
-    .outLimits = {3.5f, 3.5f},
     .requestFlag = true,
 };
 constexpr CSourceCtrl::DcSetupRow kTapChange{
@@ -89,7 +86,6 @@ constexpr CSourceCtrl::DcSetupRow kTapChange{
     .lowRangeUpTo = 1.0f,
     .sourceSelect = 10,
     .evalMode = 10,
-    .outLimits = {3.5f, 3.5f},
     .requestFlag = true,
 };
 constexpr CSourceCtrl::DcSetupRow k16A100V{
@@ -102,7 +98,6 @@ constexpr CSourceCtrl::DcSetupRow k16A100V{
     .lowRangeUpTo = 1.5f,
     .sourceSelect = 3,
     .evalMode = 3,
-    .outLimits = {6.0f, 3.5f},
 };
 
 // Upper bound first, then the lower one: where the bounds cross, the lower one wins.
@@ -487,8 +482,6 @@ bool CSourceCtrl::SetOneCurrent(const DcSetupRow& row, const WindingSetup& setup
     if (row.requestFlag) {
         r.m_bRequestFlag = true;
     }
-    r.m_fOut1Limit = row.outLimits[0];
-    r.m_fOut2Limit = row.outLimits[1];
     r.m_nLpsMode = static_cast<uint8_t>(lps);
     r.m_nShortMask = setup.shortedTerminals;
     return true;
@@ -601,8 +594,6 @@ int CSourceCtrl::SetupRatio(const RatioSetup& setup) {
     r.m_bAutoSerial = false;
     r.m_nOutput1Opt = 1;
     r.m_nOutput2Opt = 1;
-    r.m_fOut1Limit = 0.0f;
-    r.m_fOut2Limit = 0.0f;
     r.m_nOutputMode = StageMode::Apart;
     r.m_nSourceSelect = setup.floating == RatioSetup::Floating::Yes ? 6 : 4;
     return kSetupLong;

@@ -19,7 +19,8 @@ struct CCalibValues;
 
 // The request definition a set-up leaves for the step families (amperes, volts, seconds,
 // hertz). The families read it whole; they change only their working values, through the
-// source's verbs.
+// source's verbs. The supply's output margins are no part of it: every step gives the supply
+// the margin its family works with.
 struct SourceRequest {
     float m_fTestCurrent = 0.0f;
     float m_fQuarterCurrent = 0.0f;
@@ -49,8 +50,6 @@ struct SourceRequest {
     bool m_bAutoSerial = false;
     uint8_t m_nOutput1Opt = 0;
     uint8_t m_nOutput2Opt = 0;
-    float m_fOut1Limit = 0.0f;
-    float m_fOut2Limit = 0.0f;
     StageMode m_nOutputMode = StageMode::Apart;
     uint8_t m_nSourceSelect = 0;
     uint8_t m_nEvalMode = 0;

@@ -116,7 +116,7 @@ std::string ReadUntil(int fd, const std::string& marker) {
 }
 
 // The child's output until it has started: the instrument's standby comes from its own thread,
-// so it may come before or after the start-up lines, which end once the remote control listens.
+// after the start-up banner but before or after the line that says how the program ends.
 std::string ReadUntilStarted(int fd) {
     std::string text = ReadUntil(fd, "instrument: standby");
     if (text.find("until SIGINT or SIGTERM") == std::string::npos) {
@@ -254,6 +254,23 @@ TEST(Program, RunsTheInstrumentOnTheSimulatorToStandbyAndEndsWithTheOutputsOff) 
     const size_t off = text.find("instrument: stopped, outputs off");
     EXPECT_NE(off, std::string::npos) << text;
     EXPECT_LT(off, text.find("testset: stopped")) << text;
+}
+
+// A script that reads the output up to the standby line has read the start-up banner with it:
+// on a fast clock the instrument reaches standby while the program still starts, and its line
+// waits for the banner.
+TEST(Program, TheStartUpBannerComesBeforeTheStandbyLine) {
+    const testkit::TempFolder scratch("banner");
+    const std::filesystem::path data = scratch / "data";
+    Child child =
+        Spawn({"--headless", "--port", "0", "--time-scale", "1000", "--data", data.string()});
+    std::string text = ReadUntil(child.out, "instrument: standby");
+    const size_t standby = text.find("instrument: standby");
+    ASSERT_NE(standby, std::string::npos) << text;
+    EXPECT_LT(text.find("remote control:  off"), standby) << text;
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    text += ReadUntil(child.out, "");
+    EXPECT_EQ(WaitExit(child), 0) << text;
 }
 
 // Stopped from outside while a measurement runs (started over the remote control, as a

@@ -133,11 +133,20 @@ TEST_F(FileMgrTest, TheDataFolderIsTheBoardsCardWhenItIsThereElseTheProgramFolde
 }
 
 TEST_F(FileMgrTest, StampedNamesCarryTheLocalTime) {
-    EXPECT_EQ(CFileMgr::MakeLogFileName(), L"_20240315-123456");
+    EXPECT_EQ(mgr.MakeLogFileName(), L"_20240315-123456");
     EXPECT_EQ(mgr.MakeHistoryName(L"Trafo 1"), L"_20240315-123456\u00A7Trafo 1");
     EXPECT_EQ(mgr.MakeHistoryName(L""), L"_20240315-123456\u00A7");
     SetNow({.year = 2025, .month = 1, .day = 2, .hour = 3, .minute = 4, .second = 5});
-    EXPECT_EQ(CFileMgr::MakeLogFileName(), L"_20250102-030405");
+    EXPECT_EQ(mgr.MakeLogFileName(), L"_20250102-030405");
+}
+
+TEST_F(FileMgrTest, ALogNameMeetsNoLogOfAnEarlierRunWithinTheSameSecond) {
+    // Each log is left where a start within the same second would find it: its own one beside
+    // the program, or one already moved to the card.
+    data.Put(L"\\Program\\Log\\_20240315-123456.log");
+    EXPECT_EQ(mgr.MakeLogFileName(), L"_20240315-123456-2");
+    data.Put(L"\\SDCard\\Log\\_20240315-123456-2.log");
+    EXPECT_EQ(mgr.MakeLogFileName(), L"_20240315-123456-3");
 }
 
 TEST_F(FileMgrTest, ATestNameThatIsNoFileNameGivesAHistoryCopyWithoutName) {

@@ -234,7 +234,7 @@ TEST(SourceCtrlSetups, EachDirectCurrentSetupFillsItsRequestDefinition) {
     }
 }
 
-// The one-current set-ups set the outputs' limits and the supply mode; the dual set-ups leave
+// The one-current set-ups set the supply mode; the dual set-ups leave
 // them and the test current as they were, and the 100 V source leaves the request flag.
 TEST(SourceCtrlSetups, SetupsLeaveWhatTheirRequestModeDoesNotUse) {
     CSourceCtrl s;
@@ -242,17 +242,13 @@ TEST(SourceCtrlSetups, SetupsLeaveWhatTheirRequestModeDoesNotUse) {
     ASSERT_EQ(s.SetupDual16A50V(Dual(1, 2, 1.0f, 3, 4, 1.0f, 10.0f, 10.0f)), 100);
     EXPECT_FLOAT_EQ(s.GetRequest().m_fTestCurrent, 20.0f);
     EXPECT_TRUE(s.GetRequest().m_bLimitVoltage);
-    EXPECT_FLOAT_EQ(s.GetRequest().m_fOut1Limit, 3.5f);
     EXPECT_EQ(s.GetRequest().m_nLpsMode, 2);
     EXPECT_TRUE(s.GetRequest().m_bRequestFlag);
     ASSERT_EQ(s.Setup16A100V(Winding(1, 2, 0, 1.0f, 10.0f, 0.0f)), 100);
     EXPECT_TRUE(s.GetRequest().m_bRequestFlag);
     EXPECT_FALSE(s.GetRequest().m_bLimitVoltage);
-    EXPECT_FLOAT_EQ(s.GetRequest().m_fOut1Limit, 6.0f);
-    EXPECT_FLOAT_EQ(s.GetRequest().m_fOut2Limit, 3.5f);
     EXPECT_EQ(s.GetRequest().m_nLpsMode, 2);
     ASSERT_EQ(s.SetupTapChange({Winding(3, 4, 0, 1.0f, 10.0f, 0.0f), 5}), 20);
-    EXPECT_FLOAT_EQ(s.GetRequest().m_fOut1Limit, 3.5f);
     EXPECT_EQ(s.GetRequest().m_nLpsMode, 5);
 }
 

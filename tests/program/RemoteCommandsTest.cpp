@@ -53,8 +53,10 @@ protected:
 // The copy of the definition, before and after REN; its hand-over reaches the live definition.
 TEST_F(RemoteCommands, DefinitionCommands) {
     static constexpr Exchange kExchanges[] = {
-        // Before the first REN the copy is empty; a set changes it, and REN takes it afresh.
-        {"DUT:SET:WindingName?", ",,\r\n"},
+        // Before the first REN the copy is the live definition; a set changes it, and REN takes
+        // it afresh.
+        {"DUT:SET:WindingName?", "HV,LV,TV\r\n"},
+        {"DUT:SET:VectorGroup?", "YN,D,11,-,-1\r\n"},
         {"DUT:SET:Lock 1", ""},
         {"DUT:SET:Lock?", "1\r\n"},
         {"REN", ""},

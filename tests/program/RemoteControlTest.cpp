@@ -548,12 +548,8 @@ TEST(RemoteControlAtStart, RenRightAfterTheStartCopiesTheTemplatesDefinition) {
     ASSERT_EQ(client.Ask("REN;Mode?\r\n"), "Remote\r\n");
     d.Settle();
     EXPECT_FALSE(d.Visible(d.Top(CStartupWarnDlg::kDialogId)));
-    d.Do([] {
-        const CRemoteDutValues& copy = RemoteStateScope::Current()->Dut();
-        EXPECT_EQ(copy.connection[0], CONNECTION_D);
-        EXPECT_EQ(copy.connection[1], CONNECTION_D);
-        EXPECT_EQ(copy.clock[1], 6);
-    });
+    EXPECT_EQ(client.Ask("DUT:SET:VectorGroup?\r\n").rfind("D,D,6,", 0), 0u)
+        << "the copy holds the template's Dd6";
 
     ASSERT_TRUE(
         program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_STANDBY; }, 20'000));

@@ -17,7 +17,7 @@ import threading
 import time
 
 # The program has started once it has said both: the instrument's standby comes from its own
-# thread, so it may come before or after the start-up lines, which end with the second.
+# thread, after the start-up banner but before or after the line that ends the start-up.
 STARTED = ("instrument: standby", "Running until")
 # The first line of each sanitizer's report, and the summary that ends it.
 REPORT = re.compile(r"(ERROR|WARNING): \w*Sanitizer|SUMMARY: \w*Sanitizer|: runtime error: ")

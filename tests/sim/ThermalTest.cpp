@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "sim/Scenario.h"
@@ -201,6 +202,98 @@ TEST(TransformerModel, RatedCurrentGivesEachWindingTheRatedGradient) {
         losses[winding] = watts;
         thermal.Step(1e7, losses);
         EXPECT_NEAR(thermal.Winding(winding) - thermal.MeanOil(), 20.0, 1e-6) << winding;
+    }
+}
+
+// The transformer a scenario builds, as the hardware builds it.
+struct BuiltTransformer {
+    std::unique_ptr<CircuitPort> circuit;
+    TransformerModel* model = nullptr;
+};
+
+BuiltTransformer Build(std::string_view text) {
+    const ScenarioResult loaded = ParseScenario(text, "test");
+    EXPECT_TRUE(loaded.scenario) << loaded.error;
+    if (!loaded.scenario) {
+        return {};
+    }
+    BuiltTransformer built{.circuit = BuildCircuit(*loaded.scenario)};
+    built.model = dynamic_cast<TransformerModel*>(static_cast<Circuit&>(*built.circuit).Device());
+    EXPECT_NE(built.model, nullptr) << text;
+    return built;
+}
+
+// A transformer has stood in its room for long: the room a scenario gives is where its windings
+// and oil start, unless the scenario gives them a temperature of their own.
+TEST(TransformerModel, ARoomGivenAloneIsTheTransformersStartTemperature) {
+    struct Case {
+        const char* keys;
+        double winding;
+        double oil;
+    };
+    for (const Case& c :
+         {Case{"thermal.ambient_c=30\n", 30.0, 30.0},
+          Case{"thermal.ambient_c=30\nthermal.winding_c=40\n", 40.0, 30.0},
+          Case{"thermal.ambient_c=30\nthermal.oil_c=10\n", 30.0, 10.0}, Case{"", 20.0, 20.0}}) {
+        const BuiltTransformer built = Build(std::string("preset=ynd11_oltc\n") + c.keys);
+        ASSERT_NE(built.model, nullptr);
+        const ThermalModel& thermal = built.model->Thermal();
+        EXPECT_EQ(thermal.Winding(ThermalModel::kHv), c.winding) << c.keys;
+        EXPECT_EQ(thermal.Winding(ThermalModel::kLv), c.winding) << c.keys;
+        EXPECT_EQ(thermal.MeanOil(), c.oil) << c.keys;
+        EXPECT_EQ(built.model->Celsius(Side::Hv), c.winding) << c.keys;
+    }
+}
+
+// The room warms after the start (the panel's ambient_c): the oil has not followed yet, and no
+// oil probe reads colder than the oil and the windings are.
+TEST(TransformerModel, ARoomWarmedLaterLeavesNoProbeColderThanTheOil) {
+    const BuiltTransformer built = Build("preset=ynd11_oltc\n");
+    ASSERT_NE(built.model, nullptr);
+    built.model->SetAmbient(30.0);
+    const ThermalModel& thermal = built.model->Thermal();
+    for (const ProbePosition p :
+         {ProbePosition::Oil, ProbePosition::RadiatorTop, ProbePosition::RadiatorBottom}) {
+        EXPECT_EQ(thermal.At(p), 20.0) << static_cast<int>(p);
+    }
+}
+
+// Every preset under the test currents of a resistance run on both windings (4 A and 12 A)
+// for three hours: each heats to what a body of its size reaches and settles there, so the
+// resistance it shows comes to rest. The 100 VA ratio reference, whose rated losses are small
+// for its size, carries over ten times its rated current in the LV winding.
+TEST(TransformerModel, EveryPresetStaysPhysicalUnderTheTestCurrents) {
+    constexpr double kHvAmps = 4.0;
+    constexpr double kLvAmps = 12.0;
+    constexpr double kHours = 3.0;
+    constexpr double kHottestCelsius = 250.0;
+    for (const std::string_view preset : PresetNames()) {
+        SCOPED_TRACE(std::string(preset));
+        const ScenarioResult loaded = LoadScenario(preset);
+        ASSERT_TRUE(loaded.scenario) << loaded.error;
+        if (loaded.scenario->dut != DutKind::Transformer) {
+            continue;
+        }
+        const TransformerParams& params = loaded.scenario->transformer;
+        const BuiltTransformer built = Build("preset=" + std::string(preset) + "\n");
+        ASSERT_NE(built.model, nullptr);
+        ThermalModel thermal = built.model->Thermal();
+        const std::array<double, 2> watts = {kHvAmps * kHvAmps * params.hv.phaseOhms,
+                                             kLvAmps * kLvAmps * params.lv.phaseOhms};
+        const int steps = static_cast<int>(kHours * 3600.0 * 10.0);
+        std::array<double, 2> tenMinutesBefore{};
+        for (int k = 0; k < steps; ++k) {
+            if (k == steps - 6000) {
+                tenMinutesBefore = {thermal.Winding(ThermalModel::kHv),
+                                    thermal.Winding(ThermalModel::kLv)};
+            }
+            thermal.Step(0.1, watts);
+        }
+        for (const std::size_t w : {ThermalModel::kHv, ThermalModel::kLv}) {
+            EXPECT_LT(thermal.Winding(w), kHottestCelsius) << w;
+            EXPECT_NEAR(thermal.Winding(w), tenMinutesBefore[w], 0.5) << w;
+        }
+        EXPECT_LT(thermal.MeanOil(), kHottestCelsius);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -71,9 +72,10 @@ struct CoreParams {
 // The thermal behaviour of a transformer with its oil.
 struct ThermalParams {
     double ambientCelsius = 20.0;
-    // Where the windings and the oil start (a heat run starts warm).
-    double startWindingCelsius = 20.0;
-    double startOilCelsius = 20.0;
+    // Where the windings and the oil start (a heat run starts warm); unset, at the room's
+    // temperature, where a transformer that has stood there for long is.
+    std::optional<double> startWindingCelsius;
+    std::optional<double> startOilCelsius;
     double windingTauSeconds = 8 * 60.0;
     double oilTauSeconds = 150 * 60.0;
     // Rated losses (W; 0 takes the windings' I^2 R at rated current and 0.1 % of the rated
@@ -89,6 +91,10 @@ struct ThermalParams {
     // External heating (the heat-run supply), its copper share, the rest into the core.
     double heatingWatts = 0.0;
     double heatingCopperShare = 0.85;
+    // The transformer's outer surface (m^2) and mass (kg), which its size gives; 0 for none,
+    // and then the rated losses and rises alone say how it cools.
+    double surfaceSquareMetres = 0.0;
+    double massKilograms = 0.0;
 };
 
 struct WindingParams {

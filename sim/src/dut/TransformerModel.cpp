@@ -110,6 +110,13 @@ ThermalParams ThermalOf(const TransformerParams& params) {
     if (!(thermal.ironLossWatts > 0.0)) {
         thermal.ironLossWatts = 0.001 * params.ratedVa;
     }
+    // The size of a transformer of this power, as a 100 VA one of 2 kg and 0.05 m^2 scaled:
+    // the mass grows with the power to the 3/4, the surface with its square root.
+    constexpr double kSmallVa = 100.0;
+    constexpr double kSmallKilograms = 2.0;
+    constexpr double kSmallSquareMetres = 0.05;
+    thermal.massKilograms = kSmallKilograms * std::pow(params.ratedVa / kSmallVa, 0.75);
+    thermal.surfaceSquareMetres = kSmallSquareMetres * std::sqrt(params.ratedVa / kSmallVa);
     return thermal;
 }
 

@@ -190,15 +190,15 @@ const std::map<std::string, Key, std::less<>>& Keys() {
         }
         k["instrument.ac.dc_offset"] = Number(&Scenario::acOffsetVolts, -50.0, 50.0);
         k["thermal.ambient_c"] = Number(&Scenario::ambientCelsius, -50.0, 100.0);
-        k["thermal.winding_c"] = {
-            NumberAt(
-                [](Scenario& s) -> double& { return s.transformer.thermal.startWindingCelsius; },
-                -50.0, 200.0),
-            Scope::Transformer};
-        k["thermal.oil_c"] = {
-            NumberAt([](Scenario& s) -> double& { return s.transformer.thermal.startOilCelsius; },
-                     -50.0, 200.0),
-            Scope::Transformer};
+        // Unset, the windings and the oil start at the room's temperature.
+        const auto startWinding = [](Scenario& s) -> std::optional<double>& {
+            return s.transformer.thermal.startWindingCelsius;
+        };
+        const auto startOil = [](Scenario& s) -> std::optional<double>& {
+            return s.transformer.thermal.startOilCelsius;
+        };
+        k["thermal.winding_c"] = {NumberAt(startWinding, -50.0, 200.0), Scope::Transformer};
+        k["thermal.oil_c"] = {NumberAt(startOil, -50.0, 200.0), Scope::Transformer};
         // How fast the windings follow their oil and the oil its losses: a short test asks for
         // a small transformer's oil, one that settles within hours.
         k["thermal.winding_tau_s"] = {
