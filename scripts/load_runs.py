@@ -185,6 +185,14 @@ class Copy:
     def work(self, apps):
         try:
             self.program.wait_ready()
+            # The remote control listens once the main dialog shows, a little after standby.
+            deadline = time.monotonic() + soak.READY_TIMEOUT_S
+            listening = "remote control:  TCP port %d" % self.program.port
+            while listening not in self.program.output():
+                if time.monotonic() > deadline or not self.program.alive():
+                    raise soak.Gone("the remote control did not take port %d"
+                                    % self.program.port)
+                time.sleep(0.1)
             remote = soak.Remote(self.program.port)
             remote.write("REN")
             for command in soak.SETTINGS:
