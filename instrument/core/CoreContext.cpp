@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "instrument/LockReasons.h"
@@ -147,6 +148,11 @@ void CCoreContext::ApplyAcqRequests() {
 }
 
 void CCoreContext::BeginPass(uint32_t now) {
+    if (m_bPassed && now - m_nNow >= kWatchdogMs) {
+        m_oLatePass = now;
+        m_nLateMs = now - m_nNow;
+    }
+    m_bPassed = true;
     m_nNow = now;
     ApplyAcqRequests();
 }
@@ -345,9 +351,22 @@ int CCoreContext::CheckAbort() {
     return ABORT_STOP;
 }
 
+bool CCoreContext::FellBehind() const {
+    return m_oLatePass && m_nNow - *m_oLatePass < kWatchdogMs;
+}
+
 void CCoreContext::RaiseAlarmError() {
     const int reason = m_safety.GetLockReason(nullptr);
-    if (reason == LOCK_INTERLOCK && !m_safety.IsInterlockOpen() && m_nAbortState == ABORT_NONE) {
+    const bool unnamed = reason == LOCK_INTERLOCK && !m_safety.IsInterlockOpen();
+    // The hardware thread came too late for the board's watchdog, which cut the outputs off:
+    // nobody touched the interlock, and the instrument, not the operator, could not go on.
+    const bool behind = FellBehind() && (unnamed || reason == LOCK_WATCHDOG);
+    if (behind && m_nAbortState == ABORT_NONE) {
+        constexpr std::wstring_view kBehind =
+            L"Instrument could not keep up: %u ms without the board, its watchdog cut the "
+            L"outputs off";
+        Log(plat::Sprintf(kBehind, m_nLateMs));
+    } else if (unnamed && m_nAbortState == ABORT_NONE) {
         // The permission went with nothing left to name: an alarm input that came and went, or
         // the watchdog between two reads. The run still ends with the lock's error, as the
         // lock names it ("Interlock / Emergency Button"): ended without its result, it must
@@ -358,7 +377,7 @@ void CCoreContext::RaiseAlarmError() {
     // outputs cut a winding's current off, or as a supply offset's run is switched off, adds no
     // second error: the screen and the remote control name the one cause.
     if (m_nErrorBits.load() == 0) {
-        RaiseError(ErrorOfLock(reason));
+        RaiseError(behind ? ERR_ADC_INIT : ErrorOfLock(reason));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -267,6 +268,9 @@ private:
     int CheckAbort();
     // The error of the alarm that took the permission away, unless the run has one already.
     void RaiseAlarmError();
+    // The hardware thread came to its last late pass less than a watchdog's time ago: a
+    // permission lost now is the watchdog's, which the thread's own lateness tripped.
+    [[nodiscard]] bool FellBehind() const;
     // CheckAbort's take-over of the stack: the outputs absorb, and the run goes on at `step`
     // alone.
     int TakeOver(int step);
@@ -285,7 +289,14 @@ private:
     CHwCheck m_hwCheck;
     Broadcast m_broadcast;
 
+    // The board's watchdog cuts the outputs off when no transfer has come for this long.
+    static constexpr uint32_t kWatchdogMs = 1000;
+
     uint32_t m_nNow = 0;
+    bool m_bPassed = false;
+    // The last pass that came a watchdog's time or more after the one before it, and how late.
+    std::optional<uint32_t> m_oLatePass;
+    uint32_t m_nLateMs = 0;
     // What CheckAbort gave the step that runs (ABORT_*), behind the Abort guard.
     int m_nAbortState = 0;
     std::atomic<int> m_nPendingStep{0};

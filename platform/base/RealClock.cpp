@@ -63,16 +63,21 @@ int64_t RealClock::MonotonicNs() const {
 
 void RealClock::HoldAt(int64_t limitNs) {
     // The hold's age first: a reader in between still measures the old limit's hold.
-    m_heldSinceRealNs.store(-1);
+    m_lastLookRealNs.store(-1);
+    m_heldForNs.store(0);
     m_limitNs.store(limitNs);
 }
 
 bool RealClock::HoldExpired(int64_t realNs) const {
-    int64_t since = -1;
-    if (m_heldSinceRealNs.compare_exchange_strong(since, realNs)) {
+    const int64_t last = m_lastLookRealNs.exchange(realNs);
+    if (last < 0) {
         return false;
     }
-    return realNs - since > std::chrono::nanoseconds(kLongestHold).count();
+    // Readers on other threads may come in any order: a span that ends before it began adds
+    // nothing.
+    const int64_t span =
+        std::clamp<int64_t>(realNs - last, 0, std::chrono::nanoseconds(kLongestLook).count());
+    return m_heldForNs.fetch_add(span) + span > std::chrono::nanoseconds(kLongestHold).count();
 }
 
 void RealClock::SetHolder(std::function<void(int64_t deadlineNs)> catchUp) {

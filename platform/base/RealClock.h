@@ -44,11 +44,17 @@ public:
     // The longest real time a hold whose limit does not move keeps the clock standing: whoever
     // set it has stopped moving it (a thread that hangs), and the program must not hang on it.
     static constexpr std::chrono::seconds kLongestHold{2};
+    // The most that one span between two looks at a standing clock adds to the hold's age. The
+    // threads of a running program look at the clock every few milliseconds; a longer span is a
+    // process that did not run at all (stopped, or on a machine too loaded to run it), in which
+    // the holder could not move its limit either, and must not count as a holder that hangs.
+    static constexpr std::chrono::milliseconds kLongestLook{100};
 
 private:
     int64_t RealElapsedNs() const;
     int64_t ScaledNs(int64_t realNs) const;
-    // True once the clock has stood at the present limit for kLongestHold.
+    // True once the clock has stood at the present limit for kLongestHold, counted in the spans
+    // between looks at it, each up to kLongestLook.
     bool HoldExpired(int64_t realNs) const;
     // The earliest steady-clock instant at which MonotonicNs() reaches the deadline, if the
     // clock runs free until then. For a deadline beyond a limit: the limit, for the thread that
@@ -61,13 +67,14 @@ private:
     // calling thread moves the hold; true when that moved the limit.
     bool CatchUp(int64_t deadlineNs);
 
-    // The scaled time the holds have dropped, the time last shown, the limit, and the real
-    // time at which the clock first stood at the present limit (-1: not yet). Reading the time
-    // moves the first two on, so they change in const calls.
+    // The scaled time the holds have dropped, the time last shown, the limit, the real time of
+    // the last look that found the clock standing at the present limit (-1: none yet) and how
+    // long it has stood there. Reading the time moves them on, so they change in const calls.
     mutable std::atomic<int64_t> m_droppedNs{0};
     mutable std::atomic<int64_t> m_shownNs{0};
     std::atomic<int64_t> m_limitNs{kNoDeadlineNs};
-    mutable std::atomic<int64_t> m_heldSinceRealNs{-1};
+    mutable std::atomic<int64_t> m_lastLookRealNs{-1};
+    mutable std::atomic<int64_t> m_heldForNs{0};
     std::mutex m_holderMutex;
     std::function<void(int64_t deadlineNs)> m_holder;
     std::atomic<bool> m_hasHolder{false};

@@ -218,9 +218,15 @@ Status VirtualClock::Stall(std::chrono::nanoseconds step) {
     if (Status status = SettleLocked(lock); !status.ok()) {
         return status;
     }
-    m_nowNs.store(m_nowNs.load() + std::max<int64_t>(step.count(), 0));
+    const int64_t now = m_nowNs.load();
+    const int64_t stalled = step.count() > kNoDeadlineNs - now ? kNoDeadlineNs : now + step.count();
+    m_nowNs.store(std::clamp(m_limitNs.load(), now, std::max(stalled, now)));
     ++m_moves;
     return AdvanceLocked(lock, m_nowNs.load());
+}
+
+void VirtualClock::HoldAt(int64_t limitNs) {
+    m_limitNs.store(limitNs);
 }
 
 void VirtualClock::EndAdvanceAt(int64_t targetNs) {

@@ -94,9 +94,15 @@ public:
     [[nodiscard]] Status AdvanceBy(std::chrono::nanoseconds step);
     // Settles, then moves time on by `step` at once and wakes nobody on the way: the threads on
     // the clock stand still as in a stopped process or on a machine too loaded to run them,
-    // while what only reads the time, such as simulated hardware, goes on. The sleeps and
-    // waits that it passed then end, late, in their order, and the clock settles again.
+    // while what only reads the time goes on. A hold (HoldAt) keeps it from passing the limit,
+    // as the real clock stands at it while the process does not run: the simulated hardware,
+    // which holds the clock for its reader, then waits for the program as it does there. The
+    // sleeps and waits that it passed then end, late, in their order, and the clock settles
+    // again.
     [[nodiscard]] Status Stall(std::chrono::nanoseconds step);
+    // Only a stall honours the limit: when the clock is advanced, every thread has done its
+    // work before time moves on, so nobody falls behind a holder.
+    void HoldAt(int64_t limitNs) override;
     // Ends the advance under way at `targetNs` instead of its own target, when that comes
     // earlier; at now if `targetNs` has passed. For a thread on the clock that sees, at work,
     // that whoever advances must look at the program at that time. No advance under way:
@@ -172,6 +178,7 @@ private:
     Status SettleLocked(std::unique_lock<std::mutex>& lock);
 
     std::atomic<int64_t> m_nowNs{0};
+    std::atomic<int64_t> m_limitNs{kNoDeadlineNs};
     uint32_t m_firstTick = 0;
     int64_t m_wallStartNs = 0;
     std::chrono::milliseconds m_settleLimit{10'000};

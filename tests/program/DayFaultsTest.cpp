@@ -52,7 +52,8 @@ struct FaultCase {
     int64_t afterMs;
     int measuredFirst;
     // The simulator's switches that throw the fault and take it away; without them the whole
-    // program stands still for `stallMs` of the clock while the simulated hardware runs on.
+    // program stands still for `stallMs` of the clock while the hardware samples on: its
+    // watchdog cuts the outputs off, and the instrument could not keep up.
     const char* on;
     const char* off;
     int64_t stallMs;
@@ -129,14 +130,17 @@ const FaultCase kFaults[] = {
      .afterMs = 3'000,
      .measuredFirst = 0,
      .stallMs = 3'000,
-     .error = "Interlock",
+     .error = "HardwareFail",
      .lock = nullptr,
      .measuredRun = 1},
 };
 
 class DayFaults : public MainDlgTest, public testing::WithParamInterface<FaultCase> {
 protected:
-    DayFaults() : MainDlgTest(TestProgram::Options{.scenario = "ynd11_oltc", .remote = true}) {}
+    // Hardware that samples on, as the board does, while the program stands still.
+    DayFaults()
+        : MainDlgTest(TestProgram::Options{.scenario = "preset=ynd11_oltc\nsim.pacing=free\n",
+                                           .remote = true}) {}
 
     void SetUp() override {
         MainDlgTest::SetUp();

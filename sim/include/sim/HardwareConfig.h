@@ -21,10 +21,23 @@ enum class OvpFault : uint8_t {
     Recurring,
 };
 
+// Whom the simulated board's time waits for.
+enum class Pacing : uint8_t {
+    // The program: the board holds the clock ahead of what it has computed and of the oldest
+    // row the program has still to read, so a program that falls behind (a loaded machine, a
+    // stopped process) gets the same samples later, and measures the same values.
+    Program,
+    // Nobody, as the hardware: the board samples on while the program does not run, its FIFO
+    // runs over and its watchdog trips. For trying what the program does on the hardware when
+    // it falls behind, on a clock that only moves when it is told to.
+    Free,
+};
+
 // The board-level settings a scenario gives the simulated instrument.
 struct HardwareConfig {
     uint64_t seed = 1;
     NoiseProfile noise = NoiseProfile::Realistic;
+    Pacing pacing = Pacing::Program;
     int revision = 5;  // low 5 bits of register 159
     // Relative gain error of converter channels 0..3 (0: none).
     std::array<double, 4> converterGainErrors{};

@@ -55,6 +55,7 @@ struct Scenario {
     std::string name;  // the preset's name or the file's path
     uint64_t seed = 1;
     NoiseProfile noise = NoiseProfile::Realistic;
+    Pacing pacing = Pacing::Program;
     int revision = 5;
     std::array<double, 4> converterGainErrors{};
     double acOffsetVolts = 0.05;

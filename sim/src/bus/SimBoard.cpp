@@ -90,8 +90,8 @@ void SimBoard::Pace() {
 }
 
 void SimBoard::Hold(int64_t limitNs) {
-    m_limitNs = limitNs;
-    m_clock.HoldAt(limitNs);
+    m_limitNs = m_config.pacing == Pacing::Program ? limitNs : plat::Clock::kNoDeadlineNs;
+    m_clock.HoldAt(m_limitNs);
 }
 
 void SimBoard::NoteHeld(int64_t ns) {

@@ -64,6 +64,7 @@ HardwareConfig Scenario::MakeHardwareConfig() const {
     HardwareConfig config;
     config.seed = seed;
     config.noise = noise;
+    config.pacing = pacing;
     config.revision = revision;
     config.converterGainErrors = converterGainErrors;
     config.acOffsetVolts = acOffsetVolts;

@@ -183,6 +183,9 @@ const std::map<std::string, Key, std::less<>>& Keys() {
             Word([](Scenario& s) -> NoiseProfile& { return s.noise; },
                  std::array<std::pair<std::string_view, NoiseProfile>, 2>{
                      {{"realistic", NoiseProfile::Realistic}, {"ideal", NoiseProfile::Ideal}}});
+        k["sim.pacing"] = Word([](Scenario& s) -> Pacing& { return s.pacing; },
+                               std::array<std::pair<std::string_view, Pacing>, 2>{
+                                   {{"program", Pacing::Program}, {"free", Pacing::Free}}});
         k["instrument.revision"] = IntegerAt([](Scenario& s) -> int& { return s.revision; }, 0, 31);
         for (std::size_t c = 0; c < 4; ++c) {
             k["instrument.gain_error." + std::to_string(c)] = NumberAt(

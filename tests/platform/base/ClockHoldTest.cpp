@@ -115,6 +115,20 @@ TEST(ClockHold, AHoldWhoseLimitStopsMovingLetsGoAfterTheLongestHold) {
     EXPECT_LT(waited, RealClock::kLongestHold + 2s);
 }
 
+// A process that is stopped (SIGSTOP), or that a loaded machine does not run, looks at the clock
+// no more than its holder moves the limit: the time it did not run is no hang of the holder, and
+// the clock stands on at the limit when it runs again, however long it was stopped, instead of
+// running away from what the holder has computed.
+TEST(ClockHold, AHoldOutlastsATimeInWhichTheProcessDidNotRun) {
+    RealClock clock(RealClock::Options{.scale = kScale});
+    const int64_t limit = clock.MonotonicNs() + 10 * kMs;
+    clock.HoldAt(limit);
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(clock.MonotonicNs(), limit);
+    std::this_thread::sleep_for(RealClock::kLongestHold + 500ms);
+    EXPECT_EQ(clock.MonotonicNs(), limit);
+}
+
 // A sleeper beyond the limit has the holder compute on, as the hardware goes on by itself,
 // instead of waiting for the holder's next caller or the longest hold; with no holder it waits,
 // in a sleep and in a wait alike.
