@@ -129,10 +129,14 @@ public:
     // The scope trigger level of a tap-change capture.
     void SetEngineParam(float value) { m_fEngineParam.store(value); }
     [[nodiscard]] float GetEngineParam() const { return m_fEngineParam.load(); }
-    // Set when a discharge was given up: it went on for longer than any healthy winding needs,
-    // or its current stopped falling in a run that was stopped or failed. The run then ended with
-    // error ERR_CURRENT_HIGH and the outputs off; the flag stays until the next start.
+    // Set when the wait of a locked instrument for its winding to discharge was given up: it went
+    // on for longer than any healthy winding needs. The run then ended with error
+    // ERR_CURRENT_HIGH; the flag stays until the next start.
     [[nodiscard]] bool IsDischargeOverdue() const { return m_bDischargeOverdue.load(); }
+    // Set when a resistance family's discharge could not take the winding's energy as it should
+    // and holds its relays closed until the current has decayed; the run then ends with error
+    // ERR_CURRENT_HIGH. The flag stays until the next start.
+    [[nodiscard]] bool IsDischargeHeld() const { return m_bDischargeHeld.load(); }
 
     // Acquisition settings from the measurement layer. The engine belongs to the hardware
     // thread, so they are queued and applied there at the start of the next pass, and at the
@@ -199,6 +203,8 @@ public:
     [[nodiscard]] int GetLocksEntered() const { return m_nLocksEntered.load(); }
     void MarkDischargeOverdue() { m_bDischargeOverdue.store(true); }
     void ClearDischargeOverdue() { m_bDischargeOverdue.store(false); }
+    void MarkDischargeHeld() { m_bDischargeHeld.store(true); }
+    void ClearDischargeHeld() { m_bDischargeHeld.store(false); }
     // One step cycle of a wait for the winding to discharge: what the current converters read
     // of it. `nearlyCycles` counts the wait's cycles below NEARLY_DISCHARGED_AMPS; a wait starts
     // it at 0, and a single higher reading only delays it.
@@ -322,6 +328,7 @@ private:
     std::atomic<float> m_fStabilityCriterion{CAdcEngine::kDefaultTolerance};
     std::atomic<float> m_fEngineParam{0.0f};
     std::atomic<bool> m_bDischargeOverdue{false};
+    std::atomic<bool> m_bDischargeHeld{false};
     // ShowLock's wait since the step began: its cycles with the winding still carrying current,
     // and those of them below NEARLY_DISCHARGED_AMPS.
     int m_nLockWaitCycles = 0;

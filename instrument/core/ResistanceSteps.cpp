@@ -56,6 +56,10 @@ constexpr float kNoRatio = 1000.0f;
 // pulse may still be from before it.
 constexpr int kCheckPulsePoints = 1000;
 constexpr int kCheckPulseWaitCycles = 10;
+// A current that still falls to this share of its least within DISCHARGE_STALL_CYCLES decays in
+// a loop of the winding, however slowly; one that does not is no current the winding carries,
+// but a converter's zero that drifted.
+constexpr float kStillFallingShare = 0.98f;
 // A decay below this current ends once it has stayed there for 21 cycles.
 constexpr float kResistanceStepsNearlyDischargedAmps = 0.01f;
 // A line is still below this current, held for this many cycles: a relay that opens on it
@@ -758,7 +762,8 @@ void CResistanceSteps::HvLvRatioCheck() {
         return;
     }
     HvLvRatioCheckEnd();
-    if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE)) != 0) {
+    if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE | ERR_DEFINITION)) !=
+        0) {
         m_core.Unwind(STEP_END, kDischarge2);
     } else {
         m_core.PushStep(kChargeStart2, 0);
@@ -899,8 +904,15 @@ void CResistanceSteps::HvLvRatioCheckEnd() {
     // What the pulse changed, not the voltages the windings may still carry from a run before.
     const auto [sumHv, sumLv] = scope.GetStepSums();
     Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", r, sumHv, sumLv));
-    if (std::fabs(sumLv) < 50.0f) {
+    if (std::fabs(sumHv) < 50.0f || std::fabs(sumLv) < 50.0f) {
+        // The definition pairs the HV phase with the LV phase on the same limb, whatever the
+        // connections, so the pulse shows on both sense pairs; one that sees nothing of it is on
+        // no winding of that limb: a neutral the winding does not have, a delta taken for a star.
+        // Charged, that winding would read nothing and leave its current circulating in the
+        // terminals tied for the neutral, where no discharge takes it.
         m_fScopeRatio = kNoRatio;
+        Log(L"RatioCheck: No Response, Definition Does Not Fit the Wiring");
+        m_core.RaiseError(ERR_DEFINITION);
         return;
     }
     if (std::fabs(r) < 0.9f) {
@@ -1146,6 +1158,7 @@ void CResistanceSteps::StartDcAcquisition(CurrentNulling nulling) {
     m_safety.ResetOvpCount();
     m_core.ClearErrorBits();
     m_core.ClearDischargeOverdue();
+    m_core.ClearDischargeHeld();
     m_adc.Start(CAdcEngine::kCmdAcquire);
     const SourceRequest& r = m_source.GetRequest();
     m_adc.SelectCurrentChannel(r.m_nCurrentRange, r.m_nCurrentRange2);
@@ -1246,23 +1259,44 @@ bool CResistanceSteps::IsDecayed(float current) {
 
 bool CResistanceSteps::GivesUpDischarge(float current, Waits waits, int rampCycles) {
     const float magnitude = std::fabs(current);
-    if (Cycle() == 0 || magnitude < 0.9f * m_fDischargeLeast) {
+    // A current that rose a tenth above the least so far is read anew (a tie's loop once the
+    // output absorbs it, on another line): it falls from there.
+    const bool readAnew = Cycle() == 0 || magnitude > m_fDischargeLeast / 0.9f;
+    if (readAnew || magnitude < 0.9f * m_fDischargeLeast) {
         m_fDischargeLeast = magnitude;
         m_nDischargeFellAt = Cycle();
     }
-    if (Cycle() >= DISCHARGE_TIMEOUT_CYCLES + rampCycles) {
-        GiveUpDischarge(L"Discharge Timeout");
-        return true;
+    if (readAnew || magnitude < kStillFallingShare * m_fFallingLeast) {
+        m_fFallingLeast = magnitude;
+        m_nFallingAt = Cycle();
     }
+    const bool timedOut = Cycle() >= DISCHARGE_TIMEOUT_CYCLES + rampCycles;
     // The discharge ends a run that was stopped or failed. Below kNearlyDischargedAmps the decay's
     // own test decides: the winding's voltage dies away after its current.
     const bool ending = m_core.IsStopRequested() || m_core.GetErrorBits() != 0;
-    if (waits == Waits::ForDecay && ending && magnitude >= kResistanceStepsNearlyDischargedAmps &&
-        Cycle() - m_nDischargeFellAt >= DISCHARGE_STALL_CYCLES) {
-        GiveUpDischarge(L"Discharge Stalled");
+    const bool stalled = waits == Waits::ForDecay && ending &&
+                         magnitude >= kResistanceStepsNearlyDischargedAmps &&
+                         Cycle() - m_nDischargeFellAt >= DISCHARGE_STALL_CYCLES;
+    if (!timedOut && !stalled && !m_core.IsDischargeHeld()) {
+        return false;
+    }
+    const wchar_t* what = timedOut ? L"Discharge Timeout" : L"Discharge Stalled";
+    if (Cycle() - m_nFallingAt >= DISCHARGE_STALL_CYCLES) {
+        GiveUpDischarge(m_core.IsDischargeHeld() ? L"Discharge Held No Longer Falling" : what);
         return true;
     }
+    HoldDischarge(what);
     return false;
+}
+
+void CResistanceSteps::HoldDischarge(const wchar_t* what) {
+    if (m_core.IsDischargeHeld()) {
+        return;
+    }
+    Log(what + plat::Sprintf(L": Step %i Ia %.4f Ib %.4f, Energy Remains: Relays Held Closed",
+                             Step(), m_adc.GetCurrentA(), m_adc.GetCurrentB()));
+    m_core.MarkDischargeHeld();
+    m_core.RaiseError(ERR_CURRENT_HIGH);
 }
 
 void CResistanceSteps::GiveUpDischarge(const wchar_t* what) {

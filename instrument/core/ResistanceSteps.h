@@ -15,7 +15,7 @@ public:
     // 200 ms cycles of a charge without current (a discharge step's are the core's).
     static constexpr int CHARGE_TIMEOUT_CYCLES = 300;
     // 200 ms cycles in which the current of a decay that ends a stopped or failed run has not
-    // fallen by a tenth, after which the decay is given up; a healthy decay, absorbed by the
+    // fallen by a tenth, after which the decay is held; a healthy decay, absorbed by the
     // outputs, falls by a tenth far sooner.
     static constexpr int DISCHARGE_STALL_CYCLES = 25;
     // 200 ms cycles that a step waits for a charged winding to settle (its resistance stable, or
@@ -146,16 +146,25 @@ private:
     // Whether a discharge step that waits for the current to fall has the outputs absorbing
     // (a decay), or still brings their voltage or current down by steps.
     enum class Waits { ForDecay, ForRamp };
-    // Once in every cycle of a discharge step, before its own test, with the current it waits
-    // for: true when the discharge is given up there (GiveUpDischarge). That is after
-    // DISCHARGE_TIMEOUT_CYCLES and `rampCycles` more; and in a decay that ends a stopped or
-    // failed run (a stop request, the operator's or the application's that ended the
-    // measurement, or an error) once its current, still 0.01 A or more, has not fallen by a
-    // tenth for DISCHARGE_STALL_CYCLES. Waiting longer brings nothing down then:
-    // the current flows in no circuit that the outputs could absorb, or is not there at all.
+    // Once in every cycle of a discharge step that waits for the current to fall, before its own
+    // test, with the current it waits for. The discharge cannot take the energy as it should
+    // after DISCHARGE_TIMEOUT_CYCLES and `rampCycles` more; nor, in a decay that ends a stopped
+    // or failed run (a stop request, the operator's or the application's that ended the
+    // measurement, or an error), once its current, still 0.01 A or more, has not fallen by a
+    // tenth for DISCHARGE_STALL_CYCLES. A current that still falls at all flows in a loop of the
+    // winding that the outputs take little of: the discharge is held (HoldDischarge) and the
+    // step goes on waiting for it. One that does not fall, then or while held, is no current of
+    // the winding but a converter's drifted zero, and waiting would never end: true, the
+    // discharge given up there (GiveUpDischarge).
     [[nodiscard]] bool GivesUpDischarge(float current, Waits waits, int rampCycles = 0);
-    // A discharge given up: logged with `what`, error ERR_CURRENT_HIGH ("Current is too high"),
-    // the outputs off, and the run on to the end step, which resets the hardware.
+    // A discharge held: a relay that opened now would cut a winding's current, which drives the
+    // inputs into their clamps and the over-voltage protection. The path stays closed, the
+    // outputs keep absorbing and the run stays busy until the current has decayed; the event
+    // log says so once with `what`, the core shows that energy remains, and the run ends with
+    // ERR_CURRENT_HIGH ("Current is too high").
+    void HoldDischarge(const wchar_t* what);
+    // A discharge given up: logged with `what`, error ERR_CURRENT_HIGH, the outputs off, and the
+    // run on to the end step, which resets the hardware.
     void GiveUpDischarge(const wchar_t* what);
 
     // Whether the check pulse's capture can be judged, after `waited` cycles of waiting for it.
@@ -166,6 +175,9 @@ private:
     // The least current magnitude of the discharge step so far, and the cycle that brought it.
     float m_fDischargeLeast = 0.0f;
     int m_nDischargeFellAt = 0;
+    // The same at kStillFallingShare: whether the current falls at all.
+    float m_fFallingLeast = 0.0f;
+    int m_nFallingAt = 0;
     // The lines' range while they are let become still or a tie is released, and the cycle
     // from which they read on it; whether output 2 absorbs a released tie's current.
     int m_nLineRange = 0;

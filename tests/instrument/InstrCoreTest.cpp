@@ -618,10 +618,10 @@ TEST_F(FamilySteps, TapChangeCaptureInterruptsMeasuringAndReturns) {
     EXPECT_EQ(m_core.GetStep(), 0x3300);
 }
 
-// A decay whose current does not fall is given up, not waited for without end: after its
-// timeout, or, when it ends a stopped or failed run, once the current has not fallen by a tenth
-// for the stall cycles. The run then ends with "Current is too high" (after the error it had),
-// the outputs off, through the end step.
+// A decay whose reading does not fall at all, as a current channel's drifted zero reads, is
+// given up, not waited for without end: after its timeout, or, when it ends a stopped or failed
+// run, once the current has not fallen by a tenth for the stall cycles. The run then ends with
+// "Current is too high" (after the error it had), the outputs off, through the end step.
 struct StuckDecayCase {
     const char* name;
     int step;
@@ -696,6 +696,63 @@ TEST_P(StuckDecay, EndsWithTheErrorAndTheOutputsOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FamilySteps, StuckDecay, ::testing::ValuesIn(kStuckDecays),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The same decays, with a current that falls, but by less than a tenth in the stall cycles: a
+// loop of the winding that the outputs take little of. The discharge is held, not cut: the
+// relays stay closed and the outputs on, the run stays in its step and says so once, with
+// "Current is too high" after the error it had; once the current has gone, the decay ends as
+// any other, through the lines' still wait and the end step.
+class SlowDecay : public FamilySteps, public ::testing::WithParamInterface<StuckDecayCase> {};
+
+TEST_P(SlowDecay, IsHeldWithTheRelaysClosedUntilTheCurrentHasGone) {
+    const StuckDecayCase& c = GetParam();
+    MakeReady();
+    float amps = 0.5f;
+    SetAmps(amps);
+    EmptyStack();
+    ASSERT_TRUE(m_core.PushStep(0x1100, 0));
+    ASSERT_TRUE(m_core.PushStep(c.step, 0));
+    (void)LogText();
+    if (c.stop) {
+        m_core.RequestStop();
+    }
+    m_core.RaiseError(c.errorBefore);
+    const bool enable1 = m_core.GetMainSupply().GetEnable1();
+    const bool enable2 = m_core.GetMainSupply().GetEnable2();
+    int ticks = 0;
+    for (; ticks <= CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES + 5 && !m_core.IsDischargeHeld();
+         ++ticks) {
+        // Five per cent less every stall cycles.
+        amps *= 0.998f;
+        SetAmps(amps);
+        Tick();
+    }
+    EXPECT_EQ(ticks, c.ticks + 1);
+    for (int held = 0; held < CResistanceSteps::DISCHARGE_TIMEOUT_CYCLES; ++held) {
+        amps *= 0.998f;
+        SetAmps(amps);
+        Tick();
+        ASSERT_EQ(m_core.GetStep(), c.step) << held;
+        ASSERT_EQ(m_core.GetStatus(), CInstrCore::STATUS_DISCHARGING);
+    }
+    EXPECT_EQ(m_core.GetMainSupply().GetEnable1(), enable1);
+    EXPECT_EQ(m_core.GetMainSupply().GetEnable2(), enable2);
+    EXPECT_EQ(m_core.GetErrorBits(), c.errorBefore | CInstrCore::ERR_CURRENT_HIGH);
+    EXPECT_FALSE(m_core.IsDischargeOverdue());
+    const std::wstring log = LogText();
+    EXPECT_EQ(Count(log, c.logged), 1u) << log;
+    EXPECT_EQ(Count(log, L"Energy Remains"), 1u) << log;
+    SetAmps(0.0f);
+    for (int i = 0; i < 5 * CResistanceSteps::STILL_WAIT_CYCLES &&
+                    m_core.GetStep() != CInstrCore::STEP_STANDBY;
+         ++i) {
+        Tick();
+    }
+    EXPECT_EQ(m_core.GetStep(), CInstrCore::STEP_STANDBY);
+}
+
+INSTANTIATE_TEST_SUITE_P(FamilySteps, SlowDecay, ::testing::ValuesIn(kStuckDecays),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // A current that still falls by a tenth within the stall cycles is discharged to its end under
