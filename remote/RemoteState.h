@@ -87,6 +87,9 @@ public:
 
     void CaptureDut();
     void CaptureSettings();
+    // A DUT:SET: command changed the copy since it was taken: a hand-over then hands over a
+    // definition the client chose, not the one it found.
+    void NoteDutSent() { m_bDutSent = true; }
     // The copy to the live objects, then the messages the windows rely on, in this order.
     void ApplyDut(const CRemoteHost& host);
     void ApplySettings(const CRemoteHost& host);
@@ -101,6 +104,7 @@ private:
     CRemoteSettingValues m_settings;
     CRemoteLiveValues m_live;
     std::atomic<bool> m_bRemoteMode{false};
+    bool m_bDutSent = false;
     std::mutex m_mutex;
 };
 

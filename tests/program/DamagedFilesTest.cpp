@@ -202,20 +202,23 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
 
 // A template that could not be read leaves the factory definition in use, another
 // transformer's: a client's start waits until the operator has answered the message that says
-// so, or a definition has been handed over. REN closes the message; that is no answer, and a
-// start at the screen shows it again.
+// so, or the client has handed over a definition it set. REN closes the message; that is no
+// answer, and a start at the screen shows it again. Handing back the factory definition as REN
+// took it is no answer either: the client would measure another transformer's ratios as its own.
 TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
     const IntactFiles intact = WrittenByAFirstStart();
     struct Case {
         const char* name;
         bool operatorAnswers;
-        bool handOver;
+        const char* handOver;
         bool taken;
     };
     const Case cases[] = {
-        {"the message closed by REN", false, false, false},
-        {"the message answered at the screen", true, false, true},
-        {"a definition handed over", false, true, true},
+        {"the message closed by REN", false, "", false},
+        {"the message answered at the screen", true, "", true},
+        {"the factory definition handed back", false, "MEAS:App TR;RemoteToLocal;", false},
+        {"a definition set and handed over", false,
+         "DUT:SET:VectorGroup YN,D,11,-,0;MEAS:App TR;RemoteToLocal;", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +247,7 @@ TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
         for (int t = 0; t < 40 && client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
             d.Advance(500);
         }
-        client.Set(c.handOver ? "REN;MEAS:App TR;RemoteToLocal;MEAS:Start" : "REN;MEAS:Start");
+        client.Set(std::string("REN;") + c.handOver + "MEAS:Start");
         d.Advance(2000);
         EXPECT_EQ(client.Ask("Testing?;MEAS:Error?\r\n", 2),
                   c.taken ? "1\r\nNoError\r\n" : "0\r\nUnknownError\r\n");
