@@ -50,5 +50,6 @@ DeviceInfo ReadDeviceInfo(const CConfigIni& config, const CSafetyMonitor& safety
             .hardwareVersion = v.m_nHardwareVersion,
             .boardRevision = safety.GetHardwareRevision(),
             .calibrationValid = config.GetState() != CONFIG_STATE_INVALID,
-            .calibrationPath = config.GetPath()};
+            .calibrationPath = config.GetPath(),
+            .calibrationRefused = config.GetRefusedValues()};
 }
