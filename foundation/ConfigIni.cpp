@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,13 +33,47 @@ constexpr const char* kRatioSection = "[Calibration Ratio]";
 struct Limits {
     float lower = 0.0f;
     float upper = 0.0f;
+
+    [[nodiscard]] bool Contains(double value) const {
+        return value >= static_cast<double>(lower) && value <= static_cast<double>(upper);
+    }
 };
 
+// The range of every value of the file, wide enough for the calibration of any real instrument.
+// A value outside is a file damaged, or edited by hand under a checksum worked out anew: it fails
+// the file's checks as a wrong checksum does (CONFIG_STATE_INVALID) and is named in the event log
+// and in the message about the calibration.
+//
+// | keys                                | range                   | why                          |
+// |-------------------------------------|-------------------------|------------------------------|
+// | U1GainCorr0-3, U2GainCorr0-3,       | 0.9 .. 1.1              | a measuring channel's gain   |
+// | I1GainCorr0-3, I2GainCorr0-3        |                         | within 10 %                  |
+// | T1GainCorr .. T8GainCorr            | 0.9 .. 1.1              | a probe channel's gain, too  |
+// | I1OffsetCorr0, I2OffsetCorr0        | -8388607 .. 8388607     | counts of the converter      |
+// | CalibDateYYYY, CalibDateMM, DD      | 1900..9999, 1..12, 1..31| a date; 1900-01-01 is none   |
+// | PS1aGainCorr, PS1bGainCorr, PS2a... | 0.8 .. 1.2              | a power stage's current gain |
+// | PS1aOffsetCorr, ...                 | -0.2 .. 0.2             | and offset                   |
+// | PS1aUGainCorr, ...                  | 0.95 .. 1.05            | its voltage gain             |
+// | PS1aUOffsetCorr, ...                | -0.25 .. 0.25           | and offset                   |
+// | RatioAmpCorr-r-nn (V)               | -0.25 .. 0.25           | 0.2 % of the 125 V range: a  |
+// |                                     |                         | calibration states them at   |
+// |                                     |                         | its 90 V primary, whatever   |
+// |                                     |                         | the range                    |
+// | RatioPhaseCorr-r-nn (degrees)       | -5 .. 5                 | ten times the largest        |
+// |                                     |                         | factory correction           |
+//
+// The hardware version and the serial name the board and have no range.
 constexpr Limits kChannelGainLimits{0.9f, 1.1f};
+constexpr Limits kConverterOffsetLimits{-8388607.0f, 8388607.0f};
+constexpr Limits kYearLimits{1900.0f, 9999.0f};
+constexpr Limits kMonthLimits{1.0f, 12.0f};
+constexpr Limits kDayLimits{1.0f, 31.0f};
 constexpr Limits kStageGainLimits{0.8f, 1.2f};
 constexpr Limits kStageOffsetLimits{-0.2f, 0.2f};
 constexpr Limits kStageUGainLimits{0.95f, 1.05f};
 constexpr Limits kStageUOffsetLimits{-0.25f, 0.25f};
+constexpr Limits kRatioAmpLimits{-0.25f, 0.25f};
+constexpr Limits kRatioPhaseLimits{-5.0f, 5.0f};
 
 enum class KeyKind { Section, Float, Int, Checksum, Serial };
 
@@ -49,6 +84,10 @@ struct KeyEntry {
     float* pFloat = nullptr;
     int* pInt = nullptr;
     std::optional<Limits> limits;
+
+    [[nodiscard]] double Value() const {
+        return pFloat != nullptr ? static_cast<double>(*pFloat) : static_cast<double>(*pInt);
+    }
 };
 
 // "RatioAmpCorr-%d-%.2d", put together by hand: the keys are made at every load and save.
@@ -64,8 +103,8 @@ std::vector<KeyEntry> FileLayout(CCalibValues& values) {
     const auto floatKey = [&](std::string key, float& value, std::optional<Limits> limits) {
         layout.push_back({std::move(key), KeyKind::Float, &value, nullptr, limits});
     };
-    const auto intKey = [&](std::string key, int& value) {
-        layout.push_back({std::move(key), KeyKind::Int, nullptr, &value});
+    const auto intKey = [&](std::string key, int& value, std::optional<Limits> limits) {
+        layout.push_back({std::move(key), KeyKind::Int, nullptr, &value, limits});
     };
     const auto ranges = [&](const std::string& stem, std::array<float, 4>& gains) {
         for (size_t range = 0; range < gains.size(); ++range) {
@@ -76,17 +115,17 @@ std::vector<KeyEntry> FileLayout(CCalibValues& values) {
     section("[Calibration]");
     ranges("U1GainCorr", values.m_afU1GainCorr);
     ranges("U2GainCorr", values.m_afU2GainCorr);
-    intKey("I1OffsetCorr0", values.m_nI1OffsetCorr0);
+    intKey("I1OffsetCorr0", values.m_nI1OffsetCorr0, kConverterOffsetLimits);
     ranges("I1GainCorr", values.m_afI1GainCorr);
-    intKey("I2OffsetCorr0", values.m_nI2OffsetCorr0);
+    intKey("I2OffsetCorr0", values.m_nI2OffsetCorr0, kConverterOffsetLimits);
     ranges("I2GainCorr", values.m_afI2GainCorr);
     for (size_t channel = 0; channel < values.m_afTGainCorr.size(); ++channel) {
         floatKey("T" + std::to_string(channel + 1) + "GainCorr", values.m_afTGainCorr[channel],
-                 std::nullopt);
+                 kChannelGainLimits);
     }
-    intKey("CalibDateYYYY", values.m_nCalibDateYear);
-    intKey("CalibDateMM", values.m_nCalibDateMonth);
-    intKey("CalibDateDD", values.m_nCalibDateDay);
+    intKey("CalibDateYYYY", values.m_nCalibDateYear, kYearLimits);
+    intKey("CalibDateMM", values.m_nCalibDateMonth, kMonthLimits);
+    intKey("CalibDateDD", values.m_nCalibDateDay, kDayLimits);
     layout.push_back({kChecksumKey, KeyKind::Checksum});
     const std::array<std::string, CONFIG_POWER_STAGES> kStages{"PS1a", "PS1b", "PS2a"};
     for (size_t stage = 0; stage < kStages.size(); ++stage) {
@@ -101,19 +140,35 @@ std::vector<KeyEntry> FileLayout(CCalibValues& values) {
     }
 
     section("[General]");
-    intKey("HardwareVersion", values.m_nHardwareVersion);
+    intKey("HardwareVersion", values.m_nHardwareVersion, std::nullopt);
     layout.push_back({kSerialKey, KeyKind::Serial});
 
     section(kRatioSection);
-    for (auto [stem, table] : {std::pair{std::string("RatioAmpCorr"), &values.m_afRatioAmp},
-                               std::pair{std::string("RatioPhaseCorr"), &values.m_afRatioPhase}}) {
+    for (auto [stem, table, limits] :
+         {std::tuple{std::string("RatioAmpCorr"), &values.m_afRatioAmp, kRatioAmpLimits},
+          std::tuple{std::string("RatioPhaseCorr"), &values.m_afRatioPhase, kRatioPhaseLimits}}) {
         for (size_t range = 0; range < table->size(); ++range) {
             for (size_t point = 0; point < (*table)[range].size(); ++point) {
-                floatKey(RatioKey(stem, range, point), (*table)[range][point], std::nullopt);
+                floatKey(RatioKey(stem, range, point), (*table)[range][point], limits);
             }
         }
     }
     return layout;
+}
+
+// Each value outside its range: the key, the value and the range, for the event log and the
+// message that names the calibration.
+std::vector<std::wstring> OutOfRange(CCalibValues values) {
+    std::vector<std::wstring> found;
+    for (const KeyEntry& entry : FileLayout(values)) {
+        if (entry.limits && !entry.limits->Contains(entry.Value())) {
+            found.push_back(plat::Sprintf(L"%s %g outside %g to %g",
+                                          plat::Decode(plat::Codec::Latin1, entry.key),
+                                          entry.Value(), static_cast<double>(entry.limits->lower),
+                                          static_cast<double>(entry.limits->upper)));
+        }
+    }
+    return found;
 }
 
 bool IsCBlank(char c) {
@@ -233,8 +288,9 @@ private:
 struct ReadResult {
     std::optional<uint32_t> stored;  // the checksum stored in the file
     // Every value the file holds reads; one that does not (a "nan", a "1e999", a line cut short)
-    // would leave the value before in use under a checksum that may still match.
-    bool allRead = true;
+    // would leave the value before in use under a checksum that may still match. Those that do
+    // not, each as its key and its text.
+    std::vector<std::wstring> unread;
     // Every line the writer writes is there, sections included. Of a file whose lines were lost
     // the values before stand in, and where they equal the lost ones the checksum still matches.
     bool complete = true;
@@ -251,8 +307,9 @@ ReadResult ReadValues(std::string_view bytes, CCalibValues& values) {
     const KeyTable table(bytes);
     ReadResult result;
     const auto read = [&](const std::string& key, bool taken) {
-        if (!taken && table.FindValue(key) != nullptr) {
-            result.allRead = false;
+        if (const std::string* text = table.FindValue(key); !taken && text != nullptr) {
+            result.unread.push_back(plat::Decode(plat::Codec::Latin1, key + " '" + *text + "'") +
+                                    L" does not read");
         }
     };
     // Of the lines of the ratio section, header included: how many the file holds and has.
@@ -354,7 +411,8 @@ std::array<uint32_t, 3> Checksums(const CCalibValues& v) {
 // not known here beyond those their checksum covers and the ratio section, which they held whole
 // or not at all. Every file of the newest generation that a program wrote holds every line.
 int MatchingGeneration(const std::array<uint32_t, 3>& checksums, const ReadResult& read) {
-    const std::optional<uint32_t> stored = read.allRead && !read.cut ? read.stored : std::nullopt;
+    const std::optional<uint32_t> stored =
+        read.unread.empty() && !read.cut ? read.stored : std::nullopt;
     if (stored == checksums[CONFIG_CHECKSUM_NEWEST]) {
         return read.complete ? CONFIG_STATE_CURRENT : CONFIG_STATE_INVALID;
     }
@@ -426,6 +484,7 @@ CConfigIni::CConfigIni()
 
 int CConfigIni::Load() {
     m_nState = CONFIG_STATE_INVALID;
+    m_astrRefused.clear();
     const auto file = plat::TheDataRoot().Resolve(m_szPath);
     if (!file) {
         return m_nState;
@@ -454,8 +513,15 @@ int CConfigIni::Load() {
 
     const ReadResult read = ReadValues(*bytes, m_values);
     ComputeChecksums();
+    m_astrRefused = read.unread;
+    for (std::wstring& value : OutOfRange(m_values)) {
+        m_astrRefused.push_back(std::move(value));
+    }
+    // What the components compute with stays within the ranges even so: the power stages
+    // divide by their gains whether or not anything is measured.
     ClampValues();
-    m_nState = MatchingGeneration(m_anChecksum, read);
+    m_nState =
+        m_astrRefused.empty() ? MatchingGeneration(m_anChecksum, read) : CONFIG_STATE_INVALID;
     if (m_nState == CONFIG_STATE_FROM_MIDDLE || m_nState == CONFIG_STATE_FROM_OLDEST) {
         SetDefaultRatioCorrections();
         if (m_nState == CONFIG_STATE_FROM_OLDEST) {
@@ -543,13 +609,16 @@ void CConfigIni::SetFactoryRatioCorrections(const CRatioTable& amp, const CRatio
 
 void CConfigIni::ClampValues() {
     for (const KeyEntry& entry : FileLayout(m_values)) {
-        if (entry.limits) {
-            float& value = *entry.pFloat;
-            if (value > entry.limits->upper) {
-                value = entry.limits->upper;
-            } else if (value < entry.limits->lower) {
-                value = entry.limits->lower;
-            }
+        if (!entry.limits || entry.limits->Contains(entry.Value())) {
+            continue;
+        }
+        const float limit = entry.Value() > static_cast<double>(entry.limits->upper)
+                                ? entry.limits->upper
+                                : entry.limits->lower;
+        if (entry.pFloat != nullptr) {
+            *entry.pFloat = limit;
+        } else {
+            *entry.pInt = static_cast<int>(limit);
         }
     }
 }
@@ -559,15 +628,13 @@ void CConfigIni::ComputeChecksums() {
 }
 
 bool CConfigIni::SetRatioCorrections(const CRatioTable& amp, const CRatioTable& phase) {
-    for (const CRatioTable* table : {&amp, &phase}) {
-        for (const auto& row : *table) {
-            if (!std::all_of(row.begin(), row.end(), [](float v) { return std::isfinite(v); })) {
-                return false;
-            }
-        }
+    CCalibValues values = m_values;
+    values.m_afRatioAmp = amp;
+    values.m_afRatioPhase = phase;
+    if (!OutOfRange(values).empty()) {
+        return false;
     }
-    m_values.m_afRatioAmp = amp;
-    m_values.m_afRatioPhase = phase;
+    m_values = values;
     return true;
 }
 

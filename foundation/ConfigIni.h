@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The instrument's calibration, kept in the 8-bit text file "config.ini" in the program folder:
 // one "key , value" line (CR LF) per value, floats written "%#.7e", integers "%i", under three
@@ -29,10 +30,11 @@ inline constexpr int CONFIG_STATE_CURRENT = 3;      // checksum of the newest ge
 inline constexpr int CONFIG_STATE_FROM_MIDDLE = 2;  // middle generation: ratio defaults, saved
 inline constexpr int CONFIG_STATE_FROM_OLDEST = 1;  // oldest: ratio and serial defaults, saved
 inline constexpr int CONFIG_STATE_DEFAULTS = 0;     // no file: defaults, saved
-// The checksum matches no generation, or a value the file holds does not read, or a file of the
-// newest generation lacks a line, or the file ends inside a line or in its ratio section (the
-// values read are in use, nothing is written), or the file exists but cannot be read (the values
-// are as they were). The instrument measures nothing on such a calibration.
+// The checksum matches no generation, or a value the file holds does not read or lies outside its
+// range, or a file of the newest generation lacks a line, or the file ends inside a line or in
+// its ratio section (the values read are in use, held within their ranges, and nothing is
+// written), or the file exists but cannot be read (the values are as they were). The instrument
+// measures nothing on such a calibration.
 inline constexpr int CONFIG_STATE_INVALID = -1;
 
 // Results of CConfigIni::Save.
@@ -47,7 +49,7 @@ inline constexpr int CONFIG_CHECKSUM_NEWEST = 2;
 // The power stages by their main-supply channel: the keys "PS1a...", "PS1b...", "PS2a...".
 inline constexpr int CONFIG_POWER_STAGES = 3;
 
-// One power stage's corrections; the clamps applied after every load are given.
+// One power stage's corrections, with their ranges.
 struct CPowerStageCorr {
     float m_fGainCorr = 1.0f;     // "PS1aGainCorr", 0.8..1.2
     float m_fOffsetCorr = 0.0f;   // "PS1aOffsetCorr", -0.2..0.2
@@ -58,15 +60,16 @@ struct CPowerStageCorr {
 };
 
 // Every value the file holds, at its default. Arrays are indexed by range (the 0..3 of
-// "U1GainCorr0" to "U1GainCorr3") or channel ("T1GainCorr" is m_afTGainCorr[0]).
+// "U1GainCorr0" to "U1GainCorr3") or channel ("T1GainCorr" is m_afTGainCorr[0]). The range of
+// every value is in the table of ConfigIni.cpp.
 struct CCalibValues {
     std::array<float, 4> m_afU1GainCorr{1.0f, 1.0f, 1.0f, 1.0f};  // 0.9..1.1
     std::array<float, 4> m_afU2GainCorr{1.0f, 1.0f, 1.0f, 1.0f};  // 0.9..1.1
     int m_nI1OffsetCorr0 = 0;
     std::array<float, 4> m_afI1GainCorr{1.0f, 1.0f, 1.0f, 1.0f};  // 0.9..1.1
     int m_nI2OffsetCorr0 = 0;
-    std::array<float, 4> m_afI2GainCorr{1.0f, 1.0f, 1.0f, 1.0f};  // 0.9..1.1
-    std::array<float, 8> m_afTGainCorr{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 4> m_afI2GainCorr{1.0f, 1.0f, 1.0f, 1.0f};                         // 0.9..1.1
+    std::array<float, 8> m_afTGainCorr{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};  // 0.9..1.1
     int m_nCalibDateYear = 1900;  // "CalibDateYYYY"
     int m_nCalibDateMonth = 1;    // "CalibDateMM"
     int m_nCalibDateDay = 1;      // "CalibDateDD"
@@ -94,11 +97,12 @@ public:
     //  - CONFIG_STATE_DEFAULTS when there is no file: every value to its default and saved. A
     //    "config.ini.new" whose checksum matches is taken in place of the missing file first:
     //    an interrupted save of an older program version leaves the calibration there;
-    //  - CONFIG_STATE_INVALID otherwise, and also when a value the file holds does not read, or
-    //    a file of the newest generation lacks a line its writer writes (a section line too), or
-    //    the file's last line has no line end, or it holds some but not all of the ratio
-    //    section's lines, whatever its checksum; then nothing is written.
-    // The clamps apply to whatever was read.
+    //  - CONFIG_STATE_INVALID otherwise, and also when a value the file holds does not read or
+    //    lies outside its range (GetRefusedValues names it), or a file of the newest generation
+    //    lacks a line its writer writes (a section line too), or the file's last line has no line
+    //    end, or it holds some but not all of the ratio section's lines, whatever its checksum;
+    //    then nothing is written.
+    // Whatever was read is then held within the ranges (ClampValues).
     int Load();
     // Writes every value through a temporary file that replaces the old file only when it is
     // complete; on failure the old file stays and nothing changes here. The checksum is that of
@@ -117,17 +121,23 @@ public:
     // DefaultRatioPhaseCorr) unless set otherwise, as for the simulated converters, which
     // need none.
     void SetFactoryRatioCorrections(const CRatioTable& amp, const CRatioTable& phase);
-    // Each clamped value above its upper limit to the upper limit, below the lower to the lower.
+    // Each value above its range to the upper limit, below it to the lower.
     void ClampValues();
     // The three checksum generations of the values as they are now.
     void ComputeChecksums();
 
     // The corrections of a ratio calibration. False, and nothing changed, when one of them is
-    // not a finite number: the file could not hold it.
+    // not a finite number or lies outside its range: the next load would refuse the file.
     [[nodiscard]] bool SetRatioCorrections(const CRatioTable& amp, const CRatioTable& phase);
 
     [[nodiscard]] const CCalibValues& GetValues() const { return m_values; }
     [[nodiscard]] int GetState() const { return m_nState; }
+    // The values of the file the last load refused, each with its key: those that do not read
+    // ("U1GainCorr0 'nan' does not read"), then those outside their ranges ("U1GainCorr0 1.5
+    // outside 0.9 to 1.1"); empty when there were none.
+    [[nodiscard]] const std::vector<std::wstring>& GetRefusedValues() const {
+        return m_astrRefused;
+    }
     [[nodiscard]] const std::wstring& GetPath() const { return m_szPath; }
     [[nodiscard]] const std::array<uint32_t, 3>& GetChecksums() const { return m_anChecksum; }
     // The serial as text: each byte the character of the same code, zero bytes left out.
@@ -140,6 +150,7 @@ private:
     // The device path of the file.
     std::wstring m_szPath;
     int m_nState = CONFIG_STATE_INVALID;
+    std::vector<std::wstring> m_astrRefused;
     std::array<uint32_t, 3> m_anChecksum{};
     CCalibValues m_values;
     CRatioTable m_afFactoryAmp = DefaultRatioAmpCorr();

@@ -163,6 +163,17 @@ std::wstring JoinTab(std::wstring_view a, std::wstring_view b) {
     return joined;
 }
 
+std::wstring JoinShownLines(std::span<const std::wstring> items, size_t most) {
+    std::wstring joined;
+    for (size_t n = 0; n < items.size() && n <= most; ++n) {
+        if (n != 0) {
+            joined += L"\r\n";
+        }
+        joined += n < most ? std::wstring_view(items[n]) : std::wstring_view(L"...");
+    }
+    return joined;
+}
+
 std::wstring PadRight(std::wstring_view text, int width) {
     const size_t columns = width > 0 ? static_cast<size_t>(width) : 0;
     std::wstring padded(text.substr(0, columns));

@@ -54,6 +54,9 @@ void AddLine(std::vector<std::wstring>& list, std::wstring_view text);
 [[nodiscard]] std::wstring JoinKeyValue(std::wstring_view key, std::wstring_view value);
 // a + TAB + b.
 [[nodiscard]] std::wstring JoinTab(std::wstring_view a, std::wstring_view b);
+// The items a message names, one to a line (CR LF between them): the first `most`, then "..."
+// in place of the rest, which a message box could not show; the event log names them all.
+[[nodiscard]] std::wstring JoinShownLines(std::span<const std::wstring> items, size_t most);
 // The first width characters of the text, padded with blanks to width (printer columns).
 [[nodiscard]] std::wstring PadRight(std::wstring_view text, int width);
 

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +10,9 @@
 #include "foundation/ConfigIni.h"
 #include "fuzz/FuzzRoot.h"
 
-// Input: the whole calibration file. It must load with a state that a file can give, finite
-// values and every clamped value within its limits. What was loaded must save, and the saved
+// Input: the whole calibration file. It must load with a state that a file can give, every value
+// within its range, and values refused only when the state is invalid. What was loaded must
+// save, and the saved
 // file must load as current with the very same values; saving syncs the disk, so only inputs
 // whose size is a multiple of 8 take that round trip.
 
@@ -25,18 +25,16 @@ void RequireWithin(float value, float lower, float upper) {
     Require(value >= lower && value <= upper);
 }
 
-void RequireFinite(std::span<const float> values) {
+void RequireAllWithin(std::span<const float> values, float lower, float upper) {
     for (const float value : values) {
-        Require(std::isfinite(value));
+        RequireWithin(value, lower, upper);
     }
 }
 
 void RequireSound(const CCalibValues& v) {
     for (const auto* gains :
          {&v.m_afU1GainCorr, &v.m_afU2GainCorr, &v.m_afI1GainCorr, &v.m_afI2GainCorr}) {
-        for (const float gain : *gains) {
-            RequireWithin(gain, 0.9f, 1.1f);
-        }
+        RequireAllWithin(*gains, 0.9f, 1.1f);
     }
     for (const CPowerStageCorr& stage : v.m_aPowerStage) {
         RequireWithin(stage.m_fGainCorr, 0.8f, 1.2f);
@@ -44,11 +42,10 @@ void RequireSound(const CCalibValues& v) {
         RequireWithin(stage.m_fUGainCorr, 0.95f, 1.05f);
         RequireWithin(stage.m_fUOffsetCorr, -0.25f, 0.25f);
     }
-    RequireFinite(v.m_afTGainCorr);
-    for (const CRatioTable* table : {&v.m_afRatioAmp, &v.m_afRatioPhase}) {
-        for (const auto& row : *table) {
-            RequireFinite(row);
-        }
+    RequireAllWithin(v.m_afTGainCorr, 0.9f, 1.1f);
+    for (size_t range = 0; range < v.m_afRatioAmp.size(); ++range) {
+        RequireAllWithin(v.m_afRatioAmp[range], -0.25f, 0.25f);
+        RequireAllWithin(v.m_afRatioPhase[range], -5.0f, 5.0f);
     }
 }
 
@@ -72,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(state == CONFIG_STATE_INVALID || state == CONFIG_STATE_FROM_OLDEST ||
             state == CONFIG_STATE_FROM_MIDDLE || state == CONFIG_STATE_CURRENT);
     RequireSound(config.GetValues());
+    Require(state == CONFIG_STATE_INVALID || config.GetRefusedValues().empty());
 
     if (size % 8 != 0) {
         return 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "instrument/ScopeCapture.h"
 #include "instrument/TempSensors.h"
@@ -62,8 +63,10 @@ struct DeviceInfo {
     int boardRevision = 0;
     // The calibration passed its checks when it loaded; nothing is measured on one that did not.
     bool calibrationValid = false;
-    // The calibration file's device path, for the message that names it.
+    // The calibration file's device path, for the message that names it, and the values of it
+    // that were refused: outside their ranges or not read.
     std::wstring calibrationPath;
+    std::vector<std::wstring> calibrationRefused;
 };
 
 [[nodiscard]] LiveReadings ReadLiveReadings(const CAdcEngine& adc);

@@ -149,9 +149,10 @@ void CMainDlg::OnDutChanged(const ui::Message& m) {
             m_dutButtons.FollowWholeDefinition();
         }
         m_dutButtons.Update();
-    } else if (m.w == 2) {
-        // The remote control handed its definition over: the one measured is the client's now,
-        // no longer a factory definition that took the place of an unreadable template.
+    } else if (m.w == 2 && m.l != kDutHandedBackAsTaken) {
+        // The operator stored a definition, or a client handed over one it set: the one measured
+        // is theirs now, no longer a factory definition that took the place of an unreadable
+        // template. A client that hands back what it took confirms nothing: nobody looked at it.
         theFileMgr->SetDefinitionConfirmed();
     } else if (m.w == 3) {
         FitTapsToDefinition(static_cast<int>(m.l));

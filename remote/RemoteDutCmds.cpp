@@ -89,6 +89,7 @@ void RemoteCmd_DutSetLock(CRemoteCmdCtx& ctx) {
     bool on = false;
     if (CRemoteCmdCtx::ParseFlag(ctx.Argument(0), on)) {
         dut.lock = on ? 1 : 0;
+        ctx.State().NoteDutSent();
     }
 }
 
@@ -103,6 +104,7 @@ void RemoteCmd_DutSetWindingName(CRemoteCmdCtx& ctx) {
         dut.windingName[static_cast<size_t>(w)] =
             plat::Decode(plat::Codec::Windows1252, ctx.Argument(w));
     }
+    ctx.State().NoteDutSent();
 }
 
 void RemoteCmd_DutSetTerminalName(CRemoteCmdCtx& ctx) {
@@ -120,6 +122,7 @@ void RemoteCmd_DutSetTerminalName(CRemoteCmdCtx& ctx) {
                 plat::Decode(plat::Codec::Windows1252, ctx.Argument(w * kDutTerminals + t));
         }
     }
+    ctx.State().NoteDutSent();
 }
 
 void RemoteCmd_DutSetVectorGroup(CRemoteCmdCtx& ctx) {
@@ -150,6 +153,7 @@ void RemoteCmd_DutSetVectorGroup(CRemoteCmdCtx& ctx) {
     dut.connection = {hv, lv, tv};
     dut.clock[1] = lvClock;
     dut.clock[2] = tvClock;
+    ctx.State().NoteDutSent();
 }
 
 void RemoteCmd_DutSetTempCoeff(CRemoteCmdCtx& ctx) {
@@ -171,4 +175,5 @@ void RemoteCmd_DutSetTempCoeff(CRemoteCmdCtx& ctx) {
         materials[static_cast<size_t>(w)] = static_cast<uint16_t>(code);
     }
     dut.wireMaterial = materials;
+    ctx.State().NoteDutSent();
 }

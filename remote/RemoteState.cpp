@@ -90,6 +90,7 @@ bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
 
 void CRemoteState::CaptureDut() {
     m_bCaptured = true;
+    m_bDutSent = false;
     const CDutData& live = *theDutData;
     for (int w = 0; w < kWindings; ++w) {
         const size_t i = static_cast<size_t>(w);
@@ -134,7 +135,7 @@ void CRemoteState::ApplyDut(const CRemoteHost& host) {
         live.m_bTapChanger[i] = m_dut.tapChanger[i];
     }
     live.m_bLocked = m_dut.lock;
-    host.Broadcast(WM_DUT_CHANGED, 2, 0);
+    host.Broadcast(WM_DUT_CHANGED, 2, m_bDutSent ? 0 : kDutHandedBackAsTaken);
     host.Broadcast(WM_DUT_CHANGED, 1, 0);
     host.Broadcast(WM_REFRESH_WINDING_BUTTONS);
 }

@@ -92,6 +92,9 @@ public:
     // definition and settings instead of the empty values of a copy nobody took yet.
     [[nodiscard]] CRemoteDutValues& CapturedDut(const CRemoteHost& host);
     [[nodiscard]] CRemoteSettingValues& CapturedSettings(const CRemoteHost& host);
+    // A DUT:SET: command changed the copy since it was taken: a hand-over then hands over a
+    // definition the client chose, not the one it found.
+    void NoteDutSent() { m_bDutSent = true; }
     // The copy to the live objects, then the messages the windows rely on, in this order.
     void ApplyDut(const CRemoteHost& host);
     void ApplySettings(const CRemoteHost& host);
@@ -105,6 +108,7 @@ private:
     CRemoteLiveValues m_live;
     std::atomic<bool> m_bRemoteMode{false};
     bool m_bCaptured = false;
+    bool m_bDutSent = false;
     std::mutex m_mutex;
 
     void CaptureOnce(const CRemoteHost& host);

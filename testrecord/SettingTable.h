@@ -160,6 +160,9 @@ inline constexpr CSettingPresets kVoltagePresets =
     SettingPresets({0.25f, 0.5f, 1, 2.5f, 5, 10, 25, 50, 67}, 67);
 inline constexpr CSettingRange kVoltageRange = SettingRange(0.25f, 67);
 inline constexpr CSettingRange kResolutionRange = SettingRange(0.0001f, 0.1f);
+// The test current of the resistance and the heat run, from the screen and the remote alike: a
+// smaller one, 0 A among them, is taken for a broken current cable and every start refused.
+inline constexpr CSettingRange kCurrentRange = SettingRange(0.05f, 32);
 // High Accuracy, the stability criterion a new data root, a factory reset and the template start
 // from: a resistance is recorded once it moves less than 0.0003 % a second.
 inline constexpr float kHighAccuracy = 0.0003f;
@@ -255,11 +258,9 @@ struct CSettingFields {
          .defaults = {4, 12, 12},
          .presets = {SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 12, 16}, 32),
                      SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 16, 32}, 5)},
-         .screen = SettingRange(0.05f, 32),
-         .remote = SettingRange(0, 32),
-         .file = SettingRange(0, 32),
-         .why = "the picker's keypad takes 0.05 to 32 A, the remote command any current from 0 to "
-                "32 A"},
+         .screen = setting_detail::kCurrentRange,
+         .remote = setting_detail::kCurrentRange,
+         .file = setting_detail::kCurrentRange},
         {.id = SettingId::Voltage,
          .name = L"voltage",
          .unit = L"V",

@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "apps/family/AppDialog.h"
 #include "apps/family/DialogServices.h"
 #include "editors/EditorTexts.h"
 #include "editors/files/FileMgr.h"
 #include "foundation/LangText.h"
+#include "foundation/TextUtil.h"
 #include "foundation/ui/MsgDlg.h"
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/meas/InstrumentGlobals.h"
@@ -18,6 +20,9 @@
 #include "platform/ui/core/WindowSystem.h"
 
 namespace {
+
+// The most values of the calibration the message names one by one; the event log names them all.
+constexpr size_t kMaxValuesShown = 4;
 
 // Passes of the placing message behind the queue: what a preparation announced goes to the
 // main dialog, on to the application dialogs, and what they post in turn the same way.
@@ -47,9 +52,14 @@ bool ShowCalibrationFault(ui::Window* owner) {
     if (theMeasSystem->IsCalibrationValid()) {
         return false;
     }
-    (void)CMsgDlg(owner).ShowMsgText(
-        msgkind::kError,
-        plat::Sprintf(LoadLangString(kTextConfigLoadError), theMeasSystem->GetCalibrationPath()));
+    std::wstring text =
+        plat::Sprintf(LoadLangString(kTextConfigLoadError), theMeasSystem->GetCalibrationPath());
+    // Which value a file that was edited by hand holds wrong, for the one who mends it.
+    if (const std::vector<std::wstring> values = theMeasSystem->GetCalibrationRefused();
+        !values.empty()) {
+        text += L"\r\n\r\n" + JoinShownLines(values, kMaxValuesShown);
+    }
+    (void)CMsgDlg(owner).ShowMsgText(msgkind::kError, text);
     return true;
 }
 

@@ -41,6 +41,7 @@ constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
 enum class Framing { TestFile, AutomaticSave };
 
 constexpr unsigned kTextLoadError = 3006;
+constexpr unsigned kTextValuesReplaced = 3901;
 constexpr unsigned kTextConvertError = 3024;
 constexpr unsigned kTextXmlParserError = 3025;
 constexpr unsigned kTextOpenForLoadError = 3028;
@@ -60,14 +61,24 @@ void ShowLoadError(std::wstring_view path, std::string_view cause = "no whole te
     ShowError(kTextLoadError, path);
 }
 
+// The most values the message names one by one; the event log names every one.
+constexpr size_t kMaxValuesShown = 8;
+
 // Values of a file that the definition or the settings cannot hold took their defaults: the
-// event log says which, and from which file (`how` it was read: "load" or "import").
+// event log says which, and from which file (`how` it was read: "load" or "import"). Where they
+// went into the test in hand, the operator is shown them too: the next run would measure with
+// a current or a voltage that nobody chose, the template's at every start.
 void ReportReplaced(std::wstring_view how, std::wstring_view path,
-                    const std::vector<std::wstring>& replaced) {
+                    const std::vector<std::wstring>& replaced, CFileMgr::Target target) {
     for (const std::wstring& value : replaced) {
         plat::ReportFileFailure(
             {0, plat::EncodeUtf8(std::wstring(how) + L" '" + std::wstring(path) + L"': " + value +
                                  L" replaced by the default")});
+    }
+    if (!replaced.empty() && target == CFileMgr::Target::Live) {
+        CMsgDlg().ShowMsgText(msgkind::kWarning,
+                              plat::Sprintf(LoadLangString(kTextValuesReplaced),
+                                            JoinShownLines(replaced, kMaxValuesShown), path));
     }
 }
 
@@ -158,7 +169,7 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
                 [&] { replaced = ReadTestRecordFrom(file, TestRecordPartsOf(fresh), summary); });
         });
         if (read) {
-            ReportReplaced(L"load", file.GetPath(), replaced);
+            ReportReplaced(L"load", file.GetPath(), replaced, target);
         }
         return read;
     }
@@ -178,7 +189,7 @@ bool CFileMgr::ReadTestRecord(CMyBinFile& file, Target target, bool summary) {
         RunGuarded([&] { replaced = ReadTestRecordFrom(file, LiveParts(), summary); });
     file.SetReadPosition(end);
     if (read) {
-        ReportReplaced(L"load", file.GetPath(), replaced);
+        ReportReplaced(L"load", file.GetPath(), replaced, target);
     }
     return read;
 }
@@ -372,7 +383,7 @@ bool CFileMgr::LoadTestXml(std::wstring_view path, Target target, XmlTestMode mo
     } else {
         replaced = ReadTestXmlFrom(top, LiveParts(), mode);
     }
-    ReportReplaced(L"import", path, replaced);
+    ReportReplaced(L"import", path, replaced, target);
     // The next load starts from an empty document.
     g_pXmlDoc->Clear();
     return true;

@@ -35,9 +35,11 @@ inline constexpr uint32_t WM_BUSY_CHANGED = ui::msg::kPrivateBase + 8;
 // An application changed a state that its soft keys show.
 inline constexpr uint32_t WM_APP_STATE_CHANGED = ui::msg::kPrivateBase + 9;
 // wParam: 1 a connection, vector group or arbitrary-phase flag (lParam 1 or 2: the winding
-// buttons change too), 2 the definition's pages were stored, 3 the tap definition of winding
-// lParam was stored.
+// buttons change too), 2 the definition's pages were stored (lParam kDutHandedBackAsTaken: the
+// remote control handed back the definition it had taken, which no client set), 3 the tap
+// definition of winding lParam was stored.
 inline constexpr uint32_t WM_DUT_CHANGED = ui::msg::kPrivateBase + 10;
+inline constexpr intptr_t kDutHandedBackAsTaken = 1;
 // wParam: what changed (the DataChange values), lParam: the item, or -1.
 inline constexpr uint32_t WM_DATA_CHANGED = ui::msg::kPrivateBase + 11;
 // wParam: 1 from the setup dialog and the Miscellaneous page, 2 from the export and print

@@ -61,6 +61,9 @@ void CInstrCore::Start(Thread thread) {
     port.Open();
     const int state = config.Load();
     Log(plat::Sprintf(L"Config File State: %i", state));
+    for (const std::wstring& value : config.GetRefusedValues()) {
+        Log(L"Config File: " + value);
+    }
     GetSafety().Attach(&port, m_pAin, &GetLog());
     GetAdc().Init(&port, &config, &GetLog());
     GetTempSensors().Init(&config.GetValues(), &GetSafety());

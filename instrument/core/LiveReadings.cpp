@@ -53,5 +53,6 @@ DeviceInfo ReadDeviceInfo(const CConfigIni& config, const CSafetyMonitor& safety
             .hardwareVersion = v.m_nHardwareVersion,
             .boardRevision = safety.GetHardwareRevision(),
             .calibrationValid = config.GetState() != CONFIG_STATE_INVALID,
-            .calibrationPath = config.GetPath()};
+            .calibrationPath = config.GetPath(),
+            .calibrationRefused = config.GetRefusedValues()};
 }

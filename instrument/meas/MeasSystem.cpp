@@ -927,6 +927,10 @@ std::wstring CMeasSystem::GetCalibrationPath() const {
     return GetCore().GetDeviceInfo().calibrationPath;
 }
 
+std::vector<std::wstring> CMeasSystem::GetCalibrationRefused() const {
+    return GetCore().GetDeviceInfo().calibrationRefused;
+}
+
 void CMeasSystem::GetSerialNumberText(std::wstring& out) const {
     out = GetCore().GetDeviceInfo().serial;
 }

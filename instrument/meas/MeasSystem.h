@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "instrument/ScopeCapture.h"
 #include "instrument/meas/MeasDevice.h"
@@ -243,6 +244,8 @@ public:
     // be stored as right on corrections nobody vouches for.
     [[nodiscard]] bool IsCalibrationValid() const;
     [[nodiscard]] std::wstring GetCalibrationPath() const;
+    // The values of the calibration file that were refused, each with its key.
+    [[nodiscard]] std::vector<std::wstring> GetCalibrationRefused() const;
     void GetSerialNumberText(std::wstring& out) const;
     void GetHardwareIdText(std::wstring& out, bool dashes) const;
     void GetHardwareVersionText(std::wstring& out) const;

@@ -696,10 +696,17 @@ TEST_F(FileMgrCommandsTest, WithoutATemplateTheStartUpWritesOneWithoutAWord) {
 
 TEST_F(FileMgrCommandsTest, ALegacyTemplateIsReadOnceAsATemplateAndKeptAsTemplateDat) {
     data.Put(kLegacyTemplate, kLegacyTest);
-    ASSERT_TRUE(Run([](CFileMgr& m) {
+    Start([](CFileMgr& m) {
         full_test::Fill(*theMeasDataRes, 2);
         return m.LoadTemplate();
-    }));
+    });
+    // The test names no connections: the defaults take their places, and the operator is told.
+    EXPECT_EQ(Answer(msg_dlg_ids::kButton1)
+                  .rfind(L"Values out of range replaced by their defaults !"
+                         L"\r\n\r\nwinding 0 connection 65535\r\n",
+                         0),
+              0u);
+    ASSERT_EQ(Result(), true);
     EXPECT_FALSE(data.Exists(kLegacyTemplate));
     EXPECT_EQ(Serial(), L"") << "a template has no identity";
     EXPECT_EQ(OnUi<std::wstring>([] { return theDutData->GetWindingName(1); }), L"US");
@@ -717,7 +724,8 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateIsReadOnceAsATemplateAndKeptAsTemplat
 }
 
 // An older template's values that the instrument cannot hold or drive take their defaults, and
-// the event log names each with the file; the values beside them are read as they are.
+// the message and the event log name each with the file; the values beside them are read as
+// they are.
 TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault) {
     const CSetupData setup;
     const CDutData dut;
@@ -763,7 +771,11 @@ TEST_F(FileMgrCommandsTest, ALegacyTemplateValueOutsideItsLimitsTakesItsDefault)
                      R"(<WireMaterial Index="0"/><VectorGroup Value="5"/></W></Winding>)"
                      R"(</DutSpecification><QM7405><Setup><Voltage Value=")" +
                      c.voltage + R"("/>)" + c.setup + "</Setup></QM7405></Test>");
-        ASSERT_TRUE(Run([](CFileMgr& m) { return m.LoadTemplate(); }));
+        Start([](CFileMgr& m) { return m.LoadTemplate(); });
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
+                  L"Values out of range replaced by their defaults !\r\n\r\n" + c.logged +
+                      L"\r\n\r\nFile :\r\n\\Program\\Template.xml");
+        EXPECT_EQ(Result(), true);
         std::vector<float> expected = fine;
         expected[c.value] = c.instead;
         EXPECT_EQ(OnUi<std::vector<float>>([] {
@@ -815,51 +827,77 @@ TEST_F(FileMgrCommandsTest, AConvertedTestNamesTheMeasuredValuesItCouldNotTake) 
 
 // A test file's settings that no file may hold take their defaults when it is loaded, and the
 // event log names each with the file, as for an older XML file; the settings beside them are
-// read as they are.
+// read as they are. The operator is shown which they were, for a test file opened and for the
+// template read at every start alike: the next run would measure with a default nobody chose.
 TEST_F(FileMgrCommandsTest, ASettingOutsideItsFileRangeTakesItsDefaultOnLoad) {
     const CSetupData defaults;
-    const std::wstring path = Path(kProgram, L"Ranges.dat");
-    OnUi<bool>([] {
-        CSetupData& s = *theSetupData;
-        s.SetHeatRunPoints(1000);
-        s.SetTempRef(300.0f);
-        s.SetCurrent(2, -1.0f);
-        s.SetSciFrequency(std::numeric_limits<float>::quiet_NaN());
-        s.SetDeltaT(0.5f);
-        return true;
-    });
-    ASSERT_TRUE(Run(
-        [&path](CFileMgr& m) { return m.SaveTestDat(path, Target::Live, false, true, false); }));
-    OnUi<bool>([] {
-        theSetupData->SetDeltaT(2.0f);
-        return true;
-    });
-    CEventLog log;
-    const CFileFailureLog fileFailures(log);
-    ASSERT_TRUE(
-        Run([&path](CFileMgr& m) { return m.LoadTestDat(path, Target::Live, false, false); }));
-    EXPECT_EQ(
-        OnUi<std::vector<float>>([] {
-            const CSetupData& s = *theSetupData;
-            return std::vector<float>{static_cast<float>(s.GetHeatRunPoints()),
-                                      s.GetTempRef(),
-                                      s.GetCurrent(2),
-                                      s.GetSciFrequency(),
-                                      s.GetDeltaT(),
-                                      s.GetVoltage()};
-        }),
-        (std::vector<float>{static_cast<float>(defaults.GetHeatRunPoints()), defaults.GetTempRef(),
-                            defaults.GetCurrent(2), defaults.GetSciFrequency(), 0.5f, 12.3f}));
-    std::wstring lines;
-    log.TakeText(lines);
-    for (const std::wstring_view value : {L"current 2 -1 A", L"reference temperature 300 \u00B0C",
-                                          L"heat run points 1000", L"impedance frequency nan Hz"}) {
-        EXPECT_NE(lines.find(L"file: load '\\Program\\Ranges.dat': " + std::wstring(value) +
-                             L" replaced by the default\n"),
-                  std::wstring::npos)
-            << plat::EncodeUtf8(lines);
+    struct Case {
+        const char* name;
+        std::wstring path;
+        bool templateMode;
+        Operation load;
+    };
+    const Case cases[] = {
+        {"a test file", Path(kProgram, L"Ranges.dat"), false,
+         [](CFileMgr& m) {
+             return m.LoadTestDat(Path(kProgram, L"Ranges.dat"), Target::Live, false, false);
+         }},
+        {"the template", std::wstring(kTemplate), true,
+         [](CFileMgr& m) { return m.LoadTemplate(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnUi<bool>([] {
+            CSetupData& s = *theSetupData;
+            s.SetHeatRunPoints(1000);
+            s.SetTempRef(300.0f);
+            s.SetCurrent(0, std::numeric_limits<float>::quiet_NaN());
+            s.SetCurrent(2, 1000.0f);
+            s.SetVoltage(1e6f);
+            s.SetDeltaT(0.5f);
+            return true;
+        });
+        ASSERT_TRUE(Run([&c](CFileMgr& m) {
+            return m.SaveTestDat(c.path, Target::Live, c.templateMode, true, false);
+        }));
+        OnUi<bool>([] {
+            theSetupData->SetDeltaT(2.0f);
+            return true;
+        });
+        CEventLog log;
+        const CFileFailureLog fileFailures(log);
+        Start(c.load);
+        EXPECT_EQ(Answer(msg_dlg_ids::kButton1),
+                  L"Values out of range replaced by their defaults !\r\n\r\n"
+                  L"current 0 nan A\r\ncurrent 2 1000 A\r\nvoltage 1e+06 V\r\n"
+                  L"reference temperature 300 \u00B0C\r\nheat run points 1000\r\n\r\n"
+                  L"File :\r\n" +
+                      c.path);
+        EXPECT_EQ(Result(), true);
+        EXPECT_FALSE(BoxOpen());
+        EXPECT_EQ(OnUi<std::vector<float>>([] {
+                      const CSetupData& s = *theSetupData;
+                      return std::vector<float>{static_cast<float>(s.GetHeatRunPoints()),
+                                                s.GetTempRef(),
+                                                s.GetCurrent(0),
+                                                s.GetCurrent(2),
+                                                s.GetVoltage(),
+                                                s.GetDeltaT()};
+                  }),
+                  (std::vector<float>{static_cast<float>(defaults.GetHeatRunPoints()),
+                                      defaults.GetTempRef(), defaults.GetCurrent(0),
+                                      defaults.GetCurrent(2), defaults.GetVoltage(), 0.5f}));
+        std::wstring lines;
+        log.TakeText(lines);
+        for (const std::wstring_view value :
+             {L"current 0 nan A", L"current 2 1000 A", L"voltage 1e+06 V",
+              L"reference temperature 300 \u00B0C", L"heat run points 1000"}) {
+            EXPECT_NE(lines.find(L"file: load '" + c.path + L"': " + std::wstring(value) +
+                                 L" replaced by the default\n"),
+                      std::wstring::npos)
+                << plat::EncodeUtf8(lines);
+        }
     }
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), L'\n'), 4) << plat::EncodeUtf8(lines);
 }
 
 TEST_F(FileMgrCommandsTest, ADamagedLegacyTemplateIsKeptAsideAndTheFactoryDefaultsTakeItsPlace) {

@@ -101,29 +101,30 @@ std::string WithValues(std::string file,
     return file;
 }
 
-// A calibration with a value in every group, the default checksum still in it. T4GainCorr = 1e8,
-// added first, swallows the 4s after it; added in any other order they would show in the sum.
+// A calibration with a value in every group, within its range, the default checksum still in it.
+// The temperature gains add up to another float in nearly every other order than the one of the
+// checksum, the plain T1 to T8 among them.
 const std::string kCrafted =
-    WithValues(DefaultFile(), {{"U1GainCorr0", "1.05"},      {"U1GainCorr1", "0.95"},
-                               {"U1GainCorr2", "1.01"},      {"U1GainCorr3", "0.99"},
-                               {"U2GainCorr0", "1.02"},      {"U2GainCorr1", "0.98"},
-                               {"U2GainCorr2", "1.03"},      {"U2GainCorr3", "0.97"},
-                               {"I1OffsetCorr0", "-12"},     {"I1GainCorr0", "1.001"},
-                               {"I1GainCorr1", "0.999"},     {"I1GainCorr2", "1.002"},
-                               {"I1GainCorr3", "0.998"},     {"I2OffsetCorr0", "7"},
-                               {"I2GainCorr0", "1.004"},     {"I2GainCorr1", "0.996"},
-                               {"I2GainCorr2", "1.003"},     {"I2GainCorr3", "0.997"},
-                               {"T1GainCorr", "4"},          {"T2GainCorr", "4"},
-                               {"T3GainCorr", "4"},          {"T4GainCorr", "1e8"},
-                               {"T5GainCorr", "4"},          {"T6GainCorr", "4"},
-                               {"T7GainCorr", "4"},          {"T8GainCorr", "4"},
-                               {"CalibDateYYYY", "2023"},    {"CalibDateMM", "6"},
-                               {"CalibDateDD", "15"},        {"DeviceSerial", "AB12CD34"},
-                               {"RatioAmpCorr-1-03", "0.5"}, {"RatioPhaseCorr-3-19", "-2.25"}});
+    WithValues(DefaultFile(), {{"U1GainCorr0", "1.05"},         {"U1GainCorr1", "0.95"},
+                               {"U1GainCorr2", "1.01"},         {"U1GainCorr3", "0.99"},
+                               {"U2GainCorr0", "1.02"},         {"U2GainCorr1", "0.98"},
+                               {"U2GainCorr2", "1.03"},         {"U2GainCorr3", "0.97"},
+                               {"I1OffsetCorr0", "-12"},        {"I1GainCorr0", "1.001"},
+                               {"I1GainCorr1", "0.999"},        {"I1GainCorr2", "1.002"},
+                               {"I1GainCorr3", "0.998"},        {"I2OffsetCorr0", "7"},
+                               {"I2GainCorr0", "1.004"},        {"I2GainCorr1", "0.996"},
+                               {"I2GainCorr2", "1.003"},        {"I2GainCorr3", "0.997"},
+                               {"T1GainCorr", "0.90111"},       {"T2GainCorr", "0.96041"},
+                               {"T3GainCorr", "0.94568"},       {"T4GainCorr", "0.94106"},
+                               {"T5GainCorr", "1.03288"},       {"T6GainCorr", "1.01687"},
+                               {"T7GainCorr", "0.95634"},       {"T8GainCorr", "1.04612"},
+                               {"CalibDateYYYY", "2023"},       {"CalibDateMM", "6"},
+                               {"CalibDateDD", "15"},           {"DeviceSerial", "AB12CD34"},
+                               {"RatioAmpCorr-1-03", "0.0125"}, {"RatioPhaseCorr-3-19", "-2.25"}});
 // Its checksums, worked out like the defaults'.
-const std::string kCraftedNewest = "1971583871";
-const std::string kCraftedMiddle = "891507386";
-const std::string kCraftedOldest = "-826356682";
+const std::string kCraftedNewest = "1772071323";
+const std::string kCraftedMiddle = "694039564";
+const std::string kCraftedOldest = "-1023824504";
 
 CCalibValues CraftedValues() {
     CCalibValues v;
@@ -133,12 +134,13 @@ CCalibValues CraftedValues() {
     v.m_afI1GainCorr = {1.001f, 0.999f, 1.002f, 0.998f};
     v.m_nI2OffsetCorr0 = 7;
     v.m_afI2GainCorr = {1.004f, 0.996f, 1.003f, 0.997f};
-    v.m_afTGainCorr = {4.0f, 4.0f, 4.0f, 1e8f, 4.0f, 4.0f, 4.0f, 4.0f};
+    v.m_afTGainCorr = {0.90111f, 0.96041f, 0.94568f, 0.94106f,
+                       1.03288f, 1.01687f, 0.95634f, 1.04612f};
     v.m_nCalibDateYear = 2023;
     v.m_nCalibDateMonth = 6;
     v.m_nCalibDateDay = 15;
     v.m_achSerial = {'A', 'B', '1', '2', 'C', 'D', '3', '4'};
-    v.m_afRatioAmp[1][3] = 0.5f;
+    v.m_afRatioAmp[1][3] = 0.0125f;
     v.m_afRatioPhase[3][19] = -2.25f;
     return v;
 }
@@ -156,7 +158,7 @@ CCalibValues Changed(const ValueCase& c) {
     return v;
 }
 
-// Every key alone, with a value that no clamp touches.
+// Every key alone, with a value within its range.
 std::vector<ValueCase> EveryKey() {
     std::vector<ValueCase> cases;
     const auto add = [&](const std::string& key, const std::string& text,
@@ -176,8 +178,8 @@ std::vector<ValueCase> EveryKey() {
     add("I1OffsetCorr0", "-7", [](CCalibValues& v) { v.m_nI1OffsetCorr0 = -7; });
     add("I2OffsetCorr0", "9", [](CCalibValues& v) { v.m_nI2OffsetCorr0 = 9; });
     for (size_t channel = 0; channel < 8; ++channel) {
-        add("T" + std::to_string(channel + 1) + "GainCorr", "2.5",
-            [=](CCalibValues& v) { v.m_afTGainCorr[channel] = 2.5f; });
+        add("T" + std::to_string(channel + 1) + "GainCorr", "0.96875",
+            [=](CCalibValues& v) { v.m_afTGainCorr[channel] = 0.96875f; });
     }
     add("CalibDateYYYY", "2024", [](CCalibValues& v) { v.m_nCalibDateYear = 2024; });
     add("CalibDateMM", "12", [](CCalibValues& v) { v.m_nCalibDateMonth = 12; });
@@ -199,8 +201,8 @@ std::vector<ValueCase> EveryKey() {
         [](CCalibValues& v) { v.m_achSerial = {'S', 'N', '-', '1', '2', '3', '4', 'X'}; });
     for (size_t range = 0; range < 4; ++range) {
         for (size_t point = 0; point < 20; ++point) {
-            add(RatioKey("RatioAmpCorr", range, point), "0.75",
-                [=](CCalibValues& v) { v.m_afRatioAmp[range][point] = 0.75f; });
+            add(RatioKey("RatioAmpCorr", range, point), "0.125",
+                [=](CCalibValues& v) { v.m_afRatioAmp[range][point] = 0.125f; });
             add(RatioKey("RatioPhaseCorr", range, point), "-0.75",
                 [=](CCalibValues& v) { v.m_afRatioPhase[range][point] = -0.75f; });
         }
@@ -309,8 +311,8 @@ TEST_F(ConfigIniTest, StoredChecksumSelectsTheGeneration) {
              v.m_afRatioPhase = DefaultRatioPhaseCorr();
              v.m_achSerial = CCalibValues{}.m_achSerial;
          }},
-        {"none", "1971583872", CONFIG_STATE_INVALID, nullptr},
-        {"as hexadecimal", "0x7583FB7F", CONFIG_STATE_CURRENT, nullptr},
+        {"none", "1772071324", CONFIG_STATE_INVALID, nullptr},
+        {"as hexadecimal", "0x699FA99B", CONFIG_STATE_CURRENT, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,9 +343,9 @@ TEST_F(ConfigIniTest, SaveWritesEachKindOfValueInItsFormat) {
     ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
     const std::string text = Content(File());
     for (const std::string& line :
-         Strings{"U1GainCorr0 , 1.0500000e+00", "I1OffsetCorr0 , -12", "T4GainCorr , 1.0000000e+08",
+         Strings{"U1GainCorr0 , 1.0500000e+00", "I1OffsetCorr0 , -12", "T4GainCorr , 9.4106001e-01",
                  "CalibDateMM , 6", "CalibChecksum , " + kCraftedNewest, "DeviceSerial , AB12CD34",
-                 "RatioAmpCorr-1-03 , 5.0000000e-01", "RatioPhaseCorr-3-19 , -2.2500000e+00"}) {
+                 "RatioAmpCorr-1-03 , 1.2500000e-02", "RatioPhaseCorr-3-19 , -2.2500000e+00"}) {
         EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << line;
     }
 }
@@ -397,63 +399,156 @@ TEST_F(ConfigIniTest, ValuesThatDoNotSurviveTheirTextStillLoadAsCurrent) {
     EXPECT_EQ(again.GetChecksums(), config.GetChecksums());
 }
 
-TEST_F(ConfigIniTest, RatioCorrectionsMustBeFinite) {
-    CConfigIni config;
-    for (const float bad : {NAN, INFINITY, -INFINITY}) {
-        CRatioTable phase = DefaultRatioPhaseCorr();
-        phase[2][19] = bad;
-        EXPECT_FALSE(config.SetRatioCorrections(DefaultRatioAmpCorr(), phase));
-        EXPECT_FALSE(config.SetRatioCorrections(phase, DefaultRatioPhaseCorr()));
+// A ratio calibration whose corrections the file could not hold, or the next load would refuse,
+// changes nothing.
+TEST_F(ConfigIniTest, RatioCorrectionsMustLieInTheirRanges) {
+    struct Case {
+        const char* name;
+        size_t range;
+        float value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nan", 2, NAN, false},
+        {"an infinity", 2, INFINITY, false},
+        {"- an infinity", 2, -INFINITY, false},
+        {"the largest", 0, 0.25f, true},
+        {"beyond the largest", 1, 0.2501f, false},
+        {"the smallest", 3, -0.25f, true},
+        {"beyond the smallest", 2, -0.2501f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CConfigIni config;
+        CRatioTable amp = DefaultRatioAmpCorr();
+        amp[c.range][19] = c.value;
+        EXPECT_EQ(config.SetRatioCorrections(amp, DefaultRatioPhaseCorr()), c.taken);
+        EXPECT_EQ(config.GetValues().m_afRatioAmp == amp, c.taken);
+    }
+    for (const float phase : {NAN, -5.01f, 5.01f}) {
+        SCOPED_TRACE(phase);
+        CConfigIni config;
+        CRatioTable table = DefaultRatioPhaseCorr();
+        table[1][0] = phase;
+        EXPECT_FALSE(config.SetRatioCorrections(DefaultRatioAmpCorr(), table));
         EXPECT_TRUE(config.GetValues() == CCalibValues{});
     }
 }
 
-TEST_F(ConfigIniTest, ClampsApplyAfterLoading) {
-    struct Case {
-        const char* key;
-        const char* text;
-        std::function<float(const CCalibValues&)> value;
-        float expected;
-    };
-    const auto ps = [](size_t stage, float CPowerStageCorr::*member) {
-        return [=](const CCalibValues& v) { return v.m_aPowerStage[stage].*member; };
-    };
-    const Case cases[] = {
-        {"U1GainCorr0", "1.5", [](const CCalibValues& v) { return v.m_afU1GainCorr[0]; }, 1.1f},
-        {"U2GainCorr3", "0.5", [](const CCalibValues& v) { return v.m_afU2GainCorr[3]; }, 0.9f},
-        {"I1GainCorr2", "1.0999", [](const CCalibValues& v) { return v.m_afI1GainCorr[2]; },
-         1.0999f},
-        {"I2GainCorr1", "-3", [](const CCalibValues& v) { return v.m_afI2GainCorr[1]; }, 0.9f},
-        {"PS1aGainCorr", "1.3", ps(0, &CPowerStageCorr::m_fGainCorr), 1.2f},
-        {"PS2aGainCorr", "0.7", ps(2, &CPowerStageCorr::m_fGainCorr), 0.8f},
-        {"PS1bOffsetCorr", "0.3", ps(1, &CPowerStageCorr::m_fOffsetCorr), 0.2f},
-        {"PS1aOffsetCorr", "-0.3", ps(0, &CPowerStageCorr::m_fOffsetCorr), -0.2f},
-        {"PS2aUGainCorr", "1.06", ps(2, &CPowerStageCorr::m_fUGainCorr), 1.05f},
-        {"PS1bUGainCorr", "0.9", ps(1, &CPowerStageCorr::m_fUGainCorr), 0.95f},
-        {"PS1aUOffsetCorr", "0.26", ps(0, &CPowerStageCorr::m_fUOffsetCorr), 0.25f},
-        {"PS2aUOffsetCorr", "-1", ps(2, &CPowerStageCorr::m_fUOffsetCorr), -0.25f},
-        {"T3GainCorr", "5", [](const CCalibValues& v) { return v.m_afTGainCorr[2]; }, 5.0f},
-        {"RatioPhaseCorr-2-07", "-9", [](const CCalibValues& v) { return v.m_afRatioPhase[2][7]; },
-         -9.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        PutFile(File(), Line(c.key, c.text));
-        CConfigIni config;
-        EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
-        EXPECT_EQ(c.value(config.GetValues()), c.expected);
+// The range of each value of the file, as the calibration of a real instrument lies in it.
+struct KeyRange {
+    std::string key;
+    double lower;
+    double upper;
+    bool integer = false;
+};
+
+std::vector<KeyRange> EveryRange() {
+    std::vector<KeyRange> ranges;
+    for (const char* stem : {"U1GainCorr", "U2GainCorr", "I1GainCorr", "I2GainCorr"}) {
+        for (int range = 0; range < 4; ++range) {
+            ranges.push_back({stem + std::to_string(range), 0.9, 1.1});
+        }
+    }
+    for (int channel = 1; channel <= 8; ++channel) {
+        ranges.push_back({"T" + std::to_string(channel) + "GainCorr", 0.9, 1.1});
+    }
+    for (const char* key : {"I1OffsetCorr0", "I2OffsetCorr0"}) {
+        ranges.push_back({key, -8388607, 8388607, true});
+    }
+    ranges.push_back({"CalibDateYYYY", 1900, 9999, true});
+    ranges.push_back({"CalibDateMM", 1, 12, true});
+    ranges.push_back({"CalibDateDD", 1, 31, true});
+    for (const char* stage : {"PS1a", "PS1b", "PS2a"}) {
+        ranges.push_back({std::string(stage) + "GainCorr", 0.8, 1.2});
+        ranges.push_back({std::string(stage) + "OffsetCorr", -0.2, 0.2});
+        ranges.push_back({std::string(stage) + "UGainCorr", 0.95, 1.05});
+        ranges.push_back({std::string(stage) + "UOffsetCorr", -0.25, 0.25});
+    }
+    // Every point of every measuring range has the same range: the first and the last points of
+    // each stand for all.
+    for (size_t range = 0; range < 4; ++range) {
+        for (const size_t point : {size_t{0}, size_t{19}}) {
+            ranges.push_back({RatioKey("RatioAmpCorr", range, point), -0.25, 0.25});
+            ranges.push_back({RatioKey("RatioPhaseCorr", range, point), -5, 5});
+        }
+    }
+    return ranges;
+}
+
+// The default file with one value in place of its own, under the checksum that fits it: the
+// checksum a load works out of the values as the file gives them.
+std::string WithFittingChecksum(const std::filesystem::path& path, const std::string& key,
+                                const std::string& value) {
+    std::string file = WithValues(DefaultFile(), {{key, value}});
+    PutFile(path, file);
+    CConfigIni probe;
+    (void)probe.Load();
+    return WithValues(
+        file,
+        {{"CalibChecksum",
+          std::to_string(static_cast<int32_t>(probe.GetChecksums()[CONFIG_CHECKSUM_NEWEST]))}});
+}
+
+// Every value has its range. Inside it the file loads; below or above it, or as no number, the
+// file fails its checks as a damaged one does, however well its checksum fits, and the key is
+// named. Nothing is clamped into use without a word: what the components are given stays within
+// the range all the same.
+TEST_F(ConfigIniTest, AValueOutsideItsRangeFailsTheChecksWhateverItsChecksum) {
+    for (const KeyRange& r : EveryRange()) {
+        SCOPED_TRACE(r.key);
+        const double step = r.integer ? 1.0 : (r.upper - r.lower) / 100;
+        struct Case {
+            const char* name;
+            std::string text;
+            int state;
+            std::string refused;
+        };
+        const auto text = [&r](double v) {
+            return r.integer ? std::to_string(static_cast<int>(v)) : plat::Sprintf("%.9g", v);
+        };
+        const std::string range = plat::Sprintf(" outside %g to %g", r.lower, r.upper);
+        const Case cases[] = {
+            {"below", text(r.lower - step), CONFIG_STATE_INVALID,
+             r.key + " " +
+                 plat::Sprintf("%g", static_cast<double>(std::stof(text(r.lower - step)))) + range},
+            {"the lowest", text(r.lower), CONFIG_STATE_CURRENT, ""},
+            {"the highest", text(r.upper), CONFIG_STATE_CURRENT, ""},
+            {"above", text(r.upper + step), CONFIG_STATE_INVALID,
+             r.key + " " +
+                 plat::Sprintf("%g", static_cast<double>(std::stof(text(r.upper + step)))) + range},
+            {"no number", "nan", CONFIG_STATE_INVALID, r.key + " 'nan' does not read"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string file = WithFittingChecksum(File(), r.key, c.text);
+            PutFile(File(), file);
+            CConfigIni config;
+            EXPECT_EQ(config.Load(), c.state);
+            const std::vector<std::wstring>& refused = config.GetRefusedValues();
+            EXPECT_EQ(refused.empty() ? std::string() : plat::EncodeUtf8(refused.front()),
+                      c.refused);
+            EXPECT_LE(refused.size(), 1u);
+            EXPECT_EQ(Content(File()), file) << "a file that failed its checks is not rewritten";
+        }
     }
 }
 
-// The checksum covers the values as read, before the clamps; the clamped value is used and the
-// file stays as it is. The checksum was worked out like the defaults'.
-TEST_F(ConfigIniTest, ValueOutsideItsClampLoadsClampedWithAValidChecksum) {
+// The clamp of the original program took a value outside its range into use in silence: a
+// U1GainCorr0 of 1.5 made every ratio 10 % off with no error. Under a checksum that fits, the
+// file now fails its checks and names each such value; the components get the values held at
+// the edge of their ranges, which nothing measures with. The checksum was worked out like the
+// defaults'.
+TEST_F(ConfigIniTest, ValuesOutsideTheirRangesAreNamedAndHeldAtTheirEdges) {
     const std::string file = WithValues(
         DefaultFile(),
         {{"U1GainCorr0", "1.5"}, {"PS1bUOffsetCorr", "-7"}, {"CalibChecksum", "1679468666"}});
     PutFile(File(), file);
     CConfigIni config;
-    EXPECT_EQ(config.Load(), CONFIG_STATE_CURRENT);
+    EXPECT_EQ(config.Load(), CONFIG_STATE_INVALID);
+    EXPECT_EQ(config.GetRefusedValues(),
+              (std::vector<std::wstring>{L"U1GainCorr0 1.5 outside 0.9 to 1.1",
+                                         L"PS1bUOffsetCorr -7 outside -0.25 to 0.25"}));
     EXPECT_EQ(config.GetValues().m_afU1GainCorr[0], 1.1f);
     EXPECT_EQ(config.GetValues().m_aPowerStage[1].m_fUOffsetCorr, -0.25f);
     EXPECT_EQ(Content(File()), file);
@@ -465,18 +560,19 @@ TEST_F(ConfigIniTest, ReadingRules) {
         filler += "x , 1\r\n";
     }
     const ValueCase cases[] = {
-        {"blanks dropped, CR ignored", "  T1GainCorr\r ,  1 . 2 5 \r\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.25f; }},
-        {"LF alone ends a line, the last needs none", "T1GainCorr , 2\nT2GainCorr , 3",
-         [](CCalibValues& v) { v.m_afTGainCorr = {2.0f, 3.0f, 1, 1, 1, 1, 1, 1}; }},
-        {"keys compare exactly", "t1gaincorr , 2\r\nT1GainCorr0 , 2\r\n", [](CCalibValues&) {}},
-        {"the last of a key counts", "T1GainCorr , 2\r\nT1GainCorr , 3\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr[0] = 3.0f; }},
+        {"blanks dropped, CR ignored", "  T1GainCorr\r ,  1 . 0 2 5 \r\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.025f; }},
+        {"LF alone ends a line, the last needs none", "T1GainCorr , 1.01\nT2GainCorr , 1.02",
+         [](CCalibValues& v) { v.m_afTGainCorr = {1.01f, 1.02f, 1, 1, 1, 1, 1, 1}; }},
+        {"keys compare exactly", "t1gaincorr , 1.01\r\nT1GainCorr0 , 1.01\r\n",
+         [](CCalibValues&) {}},
+        {"the last of a key counts", "T1GainCorr , 1.01\r\nT1GainCorr , 1.02\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.02f; }},
         {"the last of a key counts even when it does not read",
-         "T1GainCorr , 2\r\nT1GainCorr , abc\r\n", [](CCalibValues&) {}},
+         "T1GainCorr , 1.01\r\nT1GainCorr , abc\r\n", [](CCalibValues&) {}},
         {"sections, unknown keys, empty keys and third fields",
-         "[Calibration] , \r\nFoo , 3\r\n , 4\r\nT1GainCorr , 2 , 5\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr[0] = 2.0f; }},
+         "[Calibration] , \r\nFoo , 3\r\n , 4\r\nT1GainCorr , 1.01 , 5\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.01f; }},
         {"an integer in octal", "CalibDateMM , 010\r\n",
          [](CCalibValues& v) { v.m_nCalibDateMonth = 8; }},
         {"an integer in hex", "HardwareVersion , 0x1F\r\n",
@@ -490,16 +586,20 @@ TEST_F(ConfigIniTest, ReadingRules) {
          "T5GainCorr , .\r\nT6GainCorr , \r\n",
          [](CCalibValues&) {}},
         {"float forms",
-         "T1GainCorr , -.5\r\nT2GainCorr , 3.\r\nT3GainCorr , +2e-1\r\n"
-         "T4GainCorr , 7e\r\nT5GainCorr , 1.5V\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr = {-0.5f, 3.0f, 0.2f, 7.0f, 1.5f, 1, 1, 1}; }},
+         "RatioPhaseCorr-1-00 , -.5\r\nRatioPhaseCorr-1-01 , 3.\r\n"
+         "RatioPhaseCorr-1-02 , +2e-1\r\nRatioPhaseCorr-1-03 , 4e\r\n"
+         "RatioPhaseCorr-1-04 , 1.5V\r\n",
+         [](CCalibValues& v) {
+             v.m_afRatioPhase[1] = {-0.5f, 3.0f, 0.2f, 4.0f, 1.5f, 0, 0, 0, 0, 0,
+                                    0,     0,    0,    0,    0,    0, 0, 0, 0, 0};
+         }},
         {"a key is cut to 19 characters", "RatioPhaseCorr-0-00X , 4\r\n",
          [](CCalibValues& v) { v.m_afRatioPhase[0][0] = 4.0f; }},
-        {"a value is cut to 19 characters", "T1GainCorr , 0.00000000000000000012\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr[0] = 0.0f; }},
-        {"the 210th line is read", filler + "T1GainCorr , 2\r\n",
-         [](CCalibValues& v) { v.m_afTGainCorr[0] = 2.0f; }},
-        {"the 211th line is not", filler + "\r\nT1GainCorr , 2\r\n", [](CCalibValues&) {}},
+        {"a value is cut to 19 characters", "T1GainCorr , 1.050000000000000000e5\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.05f; }},
+        {"the 210th line is read", filler + "T1GainCorr , 1.01\r\n",
+         [](CCalibValues& v) { v.m_afTGainCorr[0] = 1.01f; }},
+        {"the 211th line is not", filler + "\r\nT1GainCorr , 1.01\r\n", [](CCalibValues&) {}},
         {"serial blanks dropped", "DeviceSerial , 1 2 3 4 5 6 7 8\r\n",
          [](CCalibValues& v) { v.m_achSerial = {'1', '2', '3', '4', '5', '6', '7', '8'}; }},
         {"a short serial ends in zero bytes", "DeviceSerial , 42\r\n",
@@ -701,7 +801,7 @@ TEST_F(ConfigIniTest, FailedSaveLeavesTheOldFileAndTheValues) {
         CConfigIni config;
         ASSERT_EQ(config.Load(), CONFIG_STATE_CURRENT);
         CRatioTable amp = config.GetValues().m_afRatioAmp;
-        amp[3][3] = 0.25f;
+        amp[0][3] = 0.125f;
         ASSERT_TRUE(config.SetRatioCorrections(amp, config.GetValues().m_afRatioPhase));
         const CCalibValues changed = config.GetValues();
         const auto checksums = config.GetChecksums();
@@ -717,7 +817,7 @@ TEST_F(ConfigIniTest, FailedSaveLeavesTheOldFileAndTheValues) {
         ASSERT_EQ(config.Save(), CONFIG_SAVE_OK);
         CConfigIni again;
         EXPECT_EQ(again.Load(), CONFIG_STATE_CURRENT);
-        EXPECT_EQ(again.GetValues().m_afRatioAmp[3][3], 0.25f);
+        EXPECT_EQ(again.GetValues().m_afRatioAmp[0][3], 0.125f);
     }
 }
 

@@ -112,6 +112,24 @@ TEST(TextUtilTextTest, BlanksPaddingAndJoining) {
     EXPECT_EQ(MakeBomString(), std::wstring(1, wchar_t{0xFEFF}));
 }
 
+// A message names at most so many items, one to a line; "..." stands for the rest.
+TEST(TextUtilTextTest, ShownLines) {
+    struct Case {
+        std::vector<std::wstring> items;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {{}, L""},
+        {{L"a"}, L"a"},
+        {{L"a", L"b"}, L"a\r\nb"},
+        {{L"a", L"b", L"c"}, L"a\r\nb\r\n..."},
+        {{L"a", L"b", L"c", L"d"}, L"a\r\nb\r\n..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(JoinShownLines(c.items, 2), c.shown) << c.items.size();
+    }
+}
+
 TEST(TextUtilTextTest, PathPieces) {
     const std::wstring path = L"\\Storage Card\\Test\\x.dat";
     EXPECT_EQ(GetPathFolder(path), L"\\Storage Card\\Test");

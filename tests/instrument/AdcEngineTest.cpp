@@ -822,7 +822,7 @@ TEST_F(AdcEngineTest, CalibrationCorrectionsEnterRatioAndPhase) {
     CRatioTable amp{};
     CRatioTable phase{};
     for (auto& row : amp) {
-        row.fill(0.5f);
+        row.fill(0.125f);
     }
     phase[0].fill(2.0f);
     m_engine.GetRatioCorrections().Set(amp, phase);
@@ -836,7 +836,7 @@ TEST_F(AdcEngineTest, CalibrationCorrectionsEnterRatioAndPhase) {
     EXPECT_EQ(m_engine.GetRmsRatio(), NO_VALUE_FLOAT);
     EXPECT_EQ(m_engine.GetRmsPhase(), NO_VALUE_FLOAT);
     EXPECT_TRUE(m_engine.CopyCalibTables());
-    EXPECT_EQ(m_config.GetValues().m_afRatioAmp[3][19], 0.5f);
+    EXPECT_EQ(m_config.GetValues().m_afRatioAmp[3][19], 0.125f);
     EXPECT_EQ(m_config.GetValues().m_afRatioPhase[0][0], 2.0f);
 }
 

@@ -3,6 +3,7 @@
 // for itself on MEAS:Error?.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -48,6 +49,17 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// The calibration with the checksum it stores raised by `delta`, as a value changed by hand
+// raises the one worked out of it.
+std::string WithChecksumRaised(const std::string& calibration, uint32_t delta) {
+    const std::string key = "CalibChecksum , ";
+    const size_t from = calibration.find(key) + key.size();
+    const size_t to = calibration.find('\r', from);
+    const auto stored = static_cast<uint32_t>(std::stoi(calibration.substr(from, to - from)));
+    return calibration.substr(0, from) + std::to_string(static_cast<int32_t>(stored + delta)) +
+           calibration.substr(to);
+}
+
 std::string RandomBytes() {
     std::string bytes;
     for (unsigned n = 1; n < 3000; ++n) {
@@ -89,14 +101,15 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
     ASSERT_FALSE(intact.userSettings.empty());
     const std::wstring kConfig = L"Error in loading config file !";
     const std::wstring kRecovered = L"Recovered to factory default settings !";
-    const auto calibration = [&](const char* name, auto damage) {
+    const auto calibration = [&](const char* name, auto damage,
+                                 const std::wstring& names = L"config.ini") {
         return Damage{name,
                       "config.ini",
                       [damage](const IntactFiles& f) {
                           return std::optional<std::string>(damage(f.calibration));
                       },
                       kConfig,
-                      L"config.ini",
+                      names,
                       true};
     };
     const Damage damages[] = {
@@ -130,6 +143,24 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
                 file = Replaced(file, "T1GainCorr , 1.0000000e+00", "T1GainCorr , nan");
                 return Replaced(file, "PS1aGainCorr , 1.0000000e+00", "PS1aGainCorr , 1e999");
             }),
+        // The eight voltage gains of 1 add up to 8; with the first at 1.5 they add up to 8.5,
+        // whose bits lie 0x80000 above: the checksum fits the edited file.
+        calibration(
+            "a voltage gain outside its range under a checksum that fits",
+            [](const std::string& c) {
+                return WithChecksumRaised(
+                    Replaced(c, "U1GainCorr0 , 1.0000000e+00", "U1GainCorr0 , 1.5000000e+00"),
+                    0x80000);
+            },
+            L"U1GainCorr0 1.5 outside 0.9 to 1.1"),
+        // The power stages take part in no checksum.
+        calibration(
+            "a power stage's gain outside its range",
+            [](const std::string& c) {
+                return Replaced(c, "PS1aUGainCorr , 1.0000000e+00",
+                                "PS1aUGainCorr , 1.5000000e+00");
+            },
+            L"PS1aUGainCorr 1.5 outside 0.95 to 1.05"),
         {"template with a flipped byte", "Template.dat",
          [](const IntactFiles& f) {
              return std::optional<std::string>(WithTertiaryClockFlipped(f.templateRecord));
@@ -202,20 +233,23 @@ TEST(DamagedFiles, TheOperatorIsShownAndARemoteStartIsRefused) {
 
 // A template that could not be read leaves the factory definition in use, another
 // transformer's: a client's start waits until the operator has answered the message that says
-// so, or a definition has been handed over. REN closes the message; that is no answer, and a
-// start at the screen shows it again.
+// so, or the client has handed over a definition it set. REN closes the message; that is no
+// answer, and a start at the screen shows it again. Handing back the factory definition as REN
+// took it is no answer either: the client would measure another transformer's ratios as its own.
 TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
     const IntactFiles intact = WrittenByAFirstStart();
     struct Case {
         const char* name;
         bool operatorAnswers;
-        bool handOver;
+        const char* handOver;
         bool taken;
     };
     const Case cases[] = {
-        {"the message closed by REN", false, false, false},
-        {"the message answered at the screen", true, false, true},
-        {"a definition handed over", false, true, true},
+        {"the message closed by REN", false, "", false},
+        {"the message answered at the screen", true, "", true},
+        {"the factory definition handed back", false, "MEAS:App TR;RemoteToLocal;", false},
+        {"a definition set and handed over", false,
+         "DUT:SET:VectorGroup YN,D,11,-,0;MEAS:App TR;RemoteToLocal;", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +278,7 @@ TEST(DamagedFiles, AFactoryDefinitionNobodyConfirmedRefusesARemoteStart) {
         for (int t = 0; t < 40 && client.Ask("MEAS:State?\r\n") != "Standby\r\n"; ++t) {
             d.Advance(500);
         }
-        client.Set(c.handOver ? "REN;MEAS:App TR;RemoteToLocal;MEAS:Start" : "REN;MEAS:Start");
+        client.Set(std::string("REN;") + c.handOver + "MEAS:Start");
         d.Advance(2000);
         EXPECT_EQ(client.Ask("Testing?;MEAS:Error?\r\n", 2),
                   c.taken ? "1\r\nNoError\r\n" : "0\r\nUnknownError\r\n");

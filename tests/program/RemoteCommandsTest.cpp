@@ -221,6 +221,28 @@ TEST_F(RemoteCommands, ResistanceCommands) {
     Expect(kExchanges);
 }
 
+// The test current takes what the screen's keypad takes, 0.05 to 32 A: a smaller one, 0 A
+// among them, would be taken and then refuse every start as a broken current cable. A current
+// refused leaves the one before.
+TEST_F(RemoteCommands, TheTestCurrentTakesTheScreensRange) {
+    struct Case {
+        std::string_view current;
+        std::string_view stored;
+    };
+    static constexpr Case kCases[] = {
+        {"0", "5.000"},      {"-0", "5.000"},   {"0.001", "5.000"},
+        {"0.0499", "5.000"}, {"-5", "5.000"},   {"nan", "5.000"},
+        {"32.01", "5.000"},  {"0.05", "0.050"}, {"32", "32.000"},
+    };
+    ASSERT_EQ(m_client.Ask("REN;Testing?\r\n"), "0\r\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(m_client.Ask("RES:SET:Current HV,5;RES:SET:Current HV," + std::string(c.current) +
+                               ";RES:SET:Current? HV\r\n"),
+                  std::string(c.stored) + "\r\n");
+    }
+}
+
 // The demagnetisation and turns ratio settings of the copy, and the results before any run.
 TEST_F(RemoteCommands, DemagnetisationRatioAndVectorGroupCommands) {
     static constexpr Exchange kExchanges[] = {

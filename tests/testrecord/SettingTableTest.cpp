@@ -44,9 +44,6 @@ struct Difference {
 };
 
 const Difference kDifferences[] = {
-    {SettingId::Current,
-     "the test current picker's keypad takes 0.05 to 32 A, the remote command 0 to 32 A",
-     SettingRange(0.05f, 32), SettingRange(0, 32)},
     {SettingId::Frequency,
      "the Measurement page chooses 16.7 Hz or 50/60 Hz, the remote command takes 10 to 200 Hz",
      SettingRange(16.7f, 55), SettingRange(10, 200)},
