@@ -2,7 +2,10 @@
 // mode and the resistors of the classic mode, the cooling curves, and the sample list of one
 // series at a time.
 #include <algorithm>
+#include <array>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "apps/family/AppTexts.h"
 #include "apps/family/ChgDelDlg.h"
@@ -58,6 +61,9 @@ constexpr std::array<ui::Colorref, CQMGraph::kCurves> kCurveColours{
 constexpr int kLegendLabels = 9;
 constexpr int kFirstHeadingLabel = 9;
 constexpr int kAxisTitleLabel = 12;
+constexpr int kNotDrawnLabel = 13;
+// The program's own text: the series the graph leaves out, by name.
+constexpr unsigned kTextNotDrawn = 3505;
 constexpr float kHourSeconds = 3600.0f;
 
 constexpr int kVisibleRows = 9;
@@ -69,13 +75,14 @@ constexpr int kTemperatureColumn = 3;
 constexpr ui::Rect kToggleGrow{10, 80, 10, 10};
 
 // Three windings on three Y axes, each with up to three cooling curves: a row of legends per
-// curve slot above the plot, the windings' headings over them, the title under the time axis.
+// curve slot above the plot, the windings' headings over them, the title under the time axis and
+// the series left out under it, both above the dialog's red line.
 GraphStyle HeatRunGraphStyle() {
     GraphStyle style = FamilyGraphStyle();
     style.frame = {0, 0, 679, 328};
-    style.plot = {160, 50, 490, 220};
-    style.titleAt = {5, 305};
-    style.x.titleAt = {50, 280};
+    style.plot = {160, 50, 490, 190};
+    style.titleAt = {5, 265};
+    style.x.titleAt = {50, 250};
     style.xFixedMin = 0.0F;
     for (int w = 0; w < CQMGraph::kYAxes; ++w) {
         GraphAxisStyle& y = style.y.at(static_cast<size_t>(w));
@@ -112,6 +119,9 @@ GraphStyle HeatRunGraphStyle() {
     style.labels.at(kAxisTitleLabel) = {
         .at = {35, 0},
         .look = {.text = kGraphFamilyText, .back = kGraphFamilyBack, .font = GraphFont::Regular16}};
+    style.labels.at(kNotDrawnLabel) = {
+        .at = {5, 284},
+        .look = {.text = kGraphFamilyText, .back = kGraphFamilyBack, .font = GraphFont::Regular14}};
     return style;
 }
 
@@ -212,22 +222,39 @@ void CAppHR::RebuildGraph() {
     bool first = true;
     float longest = 0.0f;
     std::array<int, 3> taken{};
+    // What a winding's curves were measured at: the phase and the tap.
+    std::array<std::array<std::pair<int, int>, 3>, 3> drawn{};
+    std::wstring notDrawn;
+    const auto leaveOut = [&notDrawn](const CHRSeries& series) {
+        notDrawn += (notDrawn.empty() ? L"" : L", ") + series.strName;
+    };
     for (int i = store.GetCount() - 1; i >= 0; --i) {
         const CHRSeries& series = store.GetRecord(i);
         int axis = series.nPhase;
         if (automated) {
             axis = series.nWinding;
-            if (axis < 0 || axis > 2 || series.nTap != theMeasStatus->GetTap(axis)) {
+            if (axis < 0 || axis > 2) {
                 continue;
             }
-            const auto& slots = m_anCurvePhase;
-            if (std::any_of(slots.begin(), slots.end(), [&](const std::array<int, 3>& slot) {
-                    return slot[static_cast<size_t>(axis)] == series.nPhase;
-                })) {
+            // A winding with a tap changer shows the curves of its actual tap. One without has
+            // no tap to choose by, as after a remote hand-over, whose definition has no tap
+            // changer: its curves are drawn whatever tap they were measured at.
+            if (dut.HasTapChanger(axis) && series.nTap != theMeasStatus->GetTap(axis)) {
+                leaveOut(series);
+                continue;
+            }
+            // A later series of the same phase and tap measured it again.
+            const auto& seen = drawn.at(static_cast<size_t>(axis));
+            const auto end = seen.begin() + taken.at(static_cast<size_t>(axis));
+            if (std::find(seen.begin(), end, std::pair{series.nPhase, series.nTap}) != end) {
                 continue;
             }
         }
-        if (axis < 0 || axis > 2 || taken.at(static_cast<size_t>(axis)) >= 3) {
+        if (axis < 0 || axis > 2) {
+            continue;
+        }
+        if (taken.at(static_cast<size_t>(axis)) >= 3) {
+            leaveOut(series);
             continue;
         }
         if (first) {
@@ -240,10 +267,17 @@ void CAppHR::RebuildGraph() {
         const int slot = taken.at(static_cast<size_t>(axis))++;
         const int curve = axis + 3 * slot;
         if (automated) {
+            drawn.at(static_cast<size_t>(axis)).at(static_cast<size_t>(slot)) = {series.nPhase,
+                                                                                 series.nTap};
             m_anCurvePhase.at(static_cast<size_t>(slot)).at(static_cast<size_t>(axis)) =
                 series.nPhase;
             std::wstring label;
-            BuildTapName(*theMeasStatus, label, axis, series.nPhase, series.strName);
+            // A tap the definition no longer knows is named only in the series' name.
+            if (series.nTap >= 0 && !dut.HasTapChanger(axis)) {
+                label = series.strName;
+            } else {
+                BuildTapName(*theMeasStatus, label, axis, series.nPhase, series.strName);
+            }
             g.SetLabelText(curve, label);
         } else {
             g.SetLabelText(curve, series.strName);
@@ -256,6 +290,9 @@ void CAppHR::RebuildGraph() {
     if (first) {
         g.SetTitle(L"");
     }
+    g.SetLabelText(kNotDrawnLabel, notDrawn.empty()
+                                       ? std::wstring()
+                                       : plat::Sprintf(LoadLangString(kTextNotDrawn), notDrawn));
     // Only an axis that carries a curve is labelled: a winding the transformer does not have, or
     // one without a stored curve, shows no scale and no heading.
     for (int w = 0; w < 3; ++w) {

@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned kTextNoDirection = 3611;
 constexpr unsigned kTextSingleTap = 3619;
 constexpr unsigned kTextNoPhase = 3623;
+constexpr unsigned kTextNoTapChanger = 3628;
 
 constexpr int kMeasuring = 4;
 
@@ -129,7 +130,7 @@ int CAppTC::CheckStartConditions() {
     const bool up = setup.GetTcTapsUp() != 0;
     const bool down = setup.GetTcTapsDown() != 0;
     if (taps < 2) {
-        return ShowStartHint(START_NO_TAP);
+        return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoTapChanger));
     }
     if (!up && !down) {
         return ShowStartHint(START_NO_TAP, LoadLangString(kTextNoDirection));

@@ -171,6 +171,9 @@ private:
     void LayoutView();
     // The static values of the shown transition before the change, or the live values.
     void ShowStoredValues();
+    // A run that ended before its next change was taken shows the last change it took, not the
+    // empty one it waited for.
+    void ShowLastTransitionTaken();
     void ShowLiveValues();
     // At the start of a run: no values and no switching times, and with `clearGraph` no curves.
     void ClearRunDisplay(bool clearGraph);
@@ -231,6 +234,8 @@ private:
     uint8_t m_bStoreFull = 0;
     // Polls until the probes are read again.
     int m_nTempCountdown = 0;
+    // The from and to tap of the last transition the run stored.
+    std::optional<std::pair<int, int>> m_lastTaken;
     // Whether the start being prepared resumes the stored position, and which start it is.
     bool m_bResuming = false;
     StartStep m_nextStart = StartStep::First;

@@ -116,6 +116,7 @@ bool CAppTC::PrepareStart(StartStep step) {
     m_nextStart = step;
     if (step == StartStep::First) {
         m_bStoreFull = 0;
+        m_lastTaken.reset();
         m_bResuming = store.GetResumeFlag() != 0;
         int phase = FirstSelectedPhase();
         if (m_bResuming) {
@@ -371,6 +372,8 @@ bool CAppTC::StoreTransition(bool withCurves) {
     if (!store.Evaluate(&index, withCurves)) {
         return false;
     }
+    const CTCRecord& taken = store.GetRecord(index);
+    m_lastTaken = {taken.fromTap, taken.toTap};
     (void)AutoSave();
     RefreshValues();
     return true;
@@ -435,6 +438,7 @@ void CAppTC::OnRunEnded() {
     if (m_bStoreFull != 0) {
         (void)ShowStartHint(START_NO_SPACE);
     }
+    ShowLastTransitionTaken();
 }
 
 // --- The cleaning cycles.

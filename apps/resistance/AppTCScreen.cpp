@@ -511,6 +511,19 @@ void CAppTC::ShowStoredValues() {
     m_values[3].SetText(store.FormatResistanceBefore(r, false, m_nShownPhase));
 }
 
+void CAppTC::ShowLastTransitionTaken() {
+    const CMeasDataTC& store = *theMeasDataTC;
+    const int w = TcControlWinding();
+    if (!m_lastTaken || store.FindRecord(w, FromTap(), ToTap()) >= 0 ||
+        store.FindRecord(w, m_lastTaken->first, m_lastTaken->second) < 0) {
+        return;
+    }
+    const auto [from, to] = *m_lastTaken;
+    m_nLowerTap = std::min(from, to);
+    m_nUpperTap = std::max(from, to);
+    m_bDirectionUp = to > from ? 1 : 0;
+}
+
 void CAppTC::ClearRunDisplay(bool clearGraph) {
     for (size_t i = 1; i < m_values.size(); ++i) {
         m_values[i].SetText(kTcNoValue);

@@ -23,17 +23,18 @@ constexpr uint32_t kD15000LabelEdit = ui::style::kChild | EditStyle::kCenter;
 constexpr uint32_t kBrowse = ui::style::kChild | ui::ButtonStyle::kOwnerDraw;
 
 // Above everything: the list page of the list view (the shown series and its samples), the
-// cooling curves of the curve view, and the sample list's column titles.
+// cooling curves of the curve view, and the sample list's column titles. The buttons to the
+// previous and next series end above the frame's red line.
 constexpr auto kD15000OwnControls = std::to_array<ui::ControlTemplate>({
-    {15044, "Button", kBrowse, 0, L"", At(10, 320, 85, 50)},
-    {15045, "Button", kBrowse, 0, L"", At(94, 320, 85, 50)},
+    {15044, "Button", kBrowse, 0, L"", At(10, 306, 85, 50)},
+    {15045, "Button", kBrowse, 0, L"", At(94, 306, 85, 50)},
     {15043, "Static", kD15000Hidden | kCentred | kD15000Touch, 0, L"0 / 0", At(10, 75, 170, 34)},
     {15032, "Edit", kD15000LabelEdit, ui::exstyle::kClientEdge, L"", At(10, 109, 170, 38)},
     {15049, "Static", kD15000Hidden | kLeft, 0, L"Start Time", At(10, 157, 170, 30)},
     {15050, "Static", kD15000Hidden | kLeft, 0, L"--", At(20, 187, 160, 30)},
     {15051, "Static", kD15000Hidden | kLeft, 0, L"--", At(20, 213, 160, 30)},
     {15047, "Static", kD15000Hidden | kLeft, 0, L"Storage Interval", At(10, 247, 170, 30)},
-    {15048, "Static", kD15000Hidden | kLeft, 0, L"--", At(20, 277, 160, 30)},
+    {15048, "Static", kD15000Hidden | kLeft, 0, L"--", At(20, 277, 160, 28)},
     {15046, "Static", kD15000Hidden | StaticStyle::kSunken, 0, L"", At(0, 65, 191, 1)},
     {15042, "Static", kD15000Hidden, 0, L"", At(0, 65, 190, 315)},
     {15022, "SysListView32", kList, 0, L"", At(190, 65, 489, 315)},
@@ -44,11 +45,12 @@ constexpr auto kD15000OwnControls = std::to_array<ui::ControlTemplate>({
 
 // The graphic view: the point counter and the temperature beside the status line, the windings
 // of the automated mode with their cells, currents and tap changers (placed at run time), the
-// resistors of the classic mode.
+// resistors of the classic mode. The phase-phase legend's picture stands above its text, clear of
+// the frame's red line, as on the resistance screen.
 constexpr auto kD15000ScreenControls = std::to_array<ui::ControlTemplate>({
     {15023, "Static", kShown | kLeft | kD15000Touch, 0, L"Point  %d / %d", At(530, 10, 149, 22)},
     {15024, "Static", kShown | kLeft | kD15000Touch, 0, L"Temp.  %s", At(530, 32, 149, 22)},
-    {15060, "Static", kD15000Hidden | kPicture, 0, L"2332", At(61, 336, 120, 40)},
+    {15060, "Static", kD15000Hidden | kPicture, 0, L"2332", At(20, 276, 120, 40)},
     {15001, "Static", kD15000Hidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},
     {15002, "Static", kD15000Hidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},
     {15003, "Static", kD15000Hidden | kPicture, 0, L"2238", At(0, 0, 68, 34)},

@@ -11,6 +11,8 @@ constexpr StringTableEntry kS3500Texts[] = {
     {3502, L"Resistance [\u03A9]"},
     {3503, L"Time [m]"},
     {3504, L"Time [h]"},
+    // The program's own text: the cooling curves a graph leaves out, by their series' names.
+    {3505, L"Not drawn (the actual tap only, three a winding): %s"},
 };
 
 }  // namespace

@@ -17,6 +17,9 @@ constexpr StringTableEntry kTexts[] = {
     {3625, L"Impedance"},
     {3626, L"Short circuit parameters"},
     {3627, L"Second winding not short-circuited ! The measured data are not stored !"},
+    // The program's own text: the tap control winding has no tap changer of two taps or more,
+    // as after a remote hand-over, whose definition carries no tap changer.
+    {3628, L"No tap changer defined ! Define it under Definition or load the test again."},
 };
 
 }  // namespace

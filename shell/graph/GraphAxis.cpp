@@ -196,6 +196,10 @@ void CGraphAxis::SetTickLabelAlign(int align) {
     EachTick([&](CGraphTick& tick) { tick.SetLabelAlign(align); });
 }
 
+void CGraphAxis::SetTickLabelRoom(int left, int right) {
+    EachTick([&](CGraphTick& tick) { tick.SetLabelRoom(left, right); });
+}
+
 void CGraphAxis::SetGridColor(ui::Colorref color) {
     m_crGrid = color;
     EachGridLine([&](CGraphLine& line) { line.SetColor(color); });

@@ -80,6 +80,8 @@ public:
     void SetTickLabelFont(std::shared_ptr<const ui::Font> font);
     void SetTickLabelVertical(bool vertical);
     void SetTickLabelAlign(int align);
+    // The columns the tick labels stay inside, moved in where they would pass an end.
+    void SetTickLabelRoom(int left, int right);
     void SetGridColor(ui::Colorref color);
     void SetGridWidth(int width);
     void SetGridStyle(int style);

@@ -1,5 +1,7 @@
 #include "shell/graph/GraphLabel.h"
 
+#include <algorithm>
+
 #include "foundation/ui/UiGlobals.h"
 #include "platform/ui/gfx/Dc.h"
 
@@ -53,7 +55,12 @@ ui::Rect CGraphLabel::TextRect() const {
     const int boxW = m_bVertical ? h : w;
     const int boxH = m_bVertical ? w : h;
     const ui::Point off = AlignOffset(m_nAlign, boxW, boxH);
-    return ui::Rect{m_nX, m_nY, m_nX + boxW, m_nY + boxH}.Offset(off.x, off.y);
+    const ui::Rect placed = ui::Rect{m_nX, m_nY, m_nX + boxW, m_nY + boxH}.Offset(off.x, off.y);
+    if (!m_room) {
+        return placed;
+    }
+    const auto [left, right] = *m_room;
+    return placed.Offset(std::max(left - placed.left, std::min(0, right - placed.right)), 0);
 }
 
 void CGraphLabel::Draw() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/ui/base/Colorref.h"
 #include "platform/ui/base/Geometry.h"
@@ -47,6 +49,9 @@ public:
     void SetAlign(int align) { m_nAlign = align; }
     void SetBoxVisible(bool visible) { m_bBoxVisible = visible; }
     void SetBox(int left, int top, int right, int bottom) { m_box = {left, top, right, bottom}; }
+    // The columns [left, right) the text stays inside: where its anchor would put it across an
+    // end, it moves in, whole, rather than being cut there (a tick label at the graph's edge).
+    void SetRoom(int left, int right) { m_room = {left, right}; }
     void SetDC(ui::Dc* dc) { m_pDC = dc; }
 
     // The rectangle the text takes in the Dc's current state: its box moved by the alignment.
@@ -68,6 +73,7 @@ private:
     std::wstring m_strText;
     int m_nAlign = 0;
     ui::Rect m_box;
+    std::optional<std::pair<int, int>> m_room;
     int m_nBkMode = 1;
     int m_nX = 0;
     int m_nY = 0;

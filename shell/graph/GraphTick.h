@@ -27,6 +27,7 @@ public:
     void SetLabelVertical(bool vertical) { m_label.SetVertical(vertical); }
     void SetLabelVisible(bool visible) { m_label.SetVisible(visible); }
     void SetLabelAlign(int align) { m_label.SetAlign(align); }
+    void SetLabelRoom(int left, int right) { m_label.SetRoom(left, right); }
 
     [[nodiscard]] const CGraphLine& GetLine() const { return m_line; }
     [[nodiscard]] const CGraphLabel& GetLabel() const { return m_label; }

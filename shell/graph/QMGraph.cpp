@@ -57,6 +57,11 @@ void CQMGraph::SetFrameRect(int x, int y, int width, int height) {
     m_frameRect.SetTop(y);
     m_frameRect.SetWidth(width);
     m_frameRect.SetHeight(height);
+    // A label of the last tick under the plot's end would pass the frame's edge and be cut.
+    m_xAxis.SetTickLabelRoom(x, x + width);
+    for (CGraphAxis& axis : m_aYAxes) {
+        axis.SetTickLabelRoom(x, x + width);
+    }
 }
 
 void CQMGraph::SetPlotRect(int x, int y, int width, int height) {

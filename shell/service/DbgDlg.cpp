@@ -143,7 +143,7 @@ void CDbgDlg::ShowSelectedPage() {
 }
 
 void CDbgDlg::ScrollMonitor(int dx, int dy) {
-    m_pMonitor->ScrollChildren(dx, dy);
+    m_pMonitor->Scroll(dx, dy);
     m_nScrollX += dx;
     m_nScrollY += dy;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/controls/ListBox.h"
 #include "platform/ui/core/Dialog.h"
@@ -19,8 +21,10 @@ enum class WriteToFile { No, Yes };
 
 // The service window's log page: the last lines of the instrument's event log, every line also
 // in the log file of this run (UTF-8, CR LF, flushed line by line, so that a crash loses
-// nothing). The page exists from start-up to exit, hidden or not, so nothing logged while the
-// window is hidden is missed. User-interface thread only.
+// nothing). A line longer than the list is wide goes on in indented rows under it, laid out
+// again at each size of the window, so that none is cut at the list's edge. The page exists from
+// start-up to exit, hidden or not, so nothing logged while the window is hidden is missed.
+// User-interface thread only.
 class CDbgDlgP1 : public ui::Dialog {
 public:
     static constexpr int kDialogId = dbg_ids::kLogPage;
@@ -30,7 +34,7 @@ public:
     CDbgDlgP1(ui::WindowSystem& system, IDbgFiles& files);
 
     // Every non-empty line of the text (lines end at CR, LF or both) into the list, and into
-    // the file when asked; the list keeps the last kMaxLines, the newest selected once any
+    // the file when asked; the list keeps the last kMaxLines, the newest row selected once any
     // dropped out.
     void AddText(std::wstring_view text, WriteToFile write);
     // Empties the list; the file keeps every line.
@@ -48,10 +52,16 @@ protected:
     void OnSize(ui::Size client) override;
 
 private:
+    // The rows of a line in the list as wide as it is now.
+    [[nodiscard]] std::vector<std::wstring> RowsOf(std::wstring_view line) const;
+    void AddRows(std::wstring_view line);
     void TrimList();
 
     IDbgFiles& m_files;
     ui::ListBox m_list;
+    // The lines listed, and the rows each takes in the list.
+    std::deque<std::wstring> m_lines;
+    std::deque<int> m_rows;
     std::ofstream m_file;
     std::wstring m_strLogName;
 };

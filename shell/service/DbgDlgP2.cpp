@@ -89,6 +89,23 @@ bool CDbgDlgP2::OnInitDialog() {
     return true;
 }
 
+void CDbgDlgP2::Scroll(int dx, int dy) {
+    ScrollChildren(dx, dy);
+    ShowWholeControls();
+}
+
+void CDbgDlgP2::OnSize(ui::Size) {
+    ShowWholeControls();
+}
+
+void CDbgDlgP2::ShowWholeControls() {
+    const ui::Rect page = ClientRect();
+    for (ui::Window* child : Children()) {
+        const ui::Rect placed = child->WindowRect();
+        child->SetVisible(placed.Intersect(page) == placed);
+    }
+}
+
 void CDbgDlgP2::OnCommand(int controlId, int, ui::WindowId) {
     switch (controlId) {
         case ids::kCaptureStart:

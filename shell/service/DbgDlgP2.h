@@ -33,11 +33,18 @@ public:
     void CaptureSave();
     void ExportRatio();
 
+    // Moves the contents by (dx, dy) under the page's edges.
+    void Scroll(int dx, int dy);
+
 protected:
     bool OnInitDialog() override;
     void OnCommand(int controlId, int code, ui::WindowId from) override;
+    void OnSize(ui::Size client) override;
 
 private:
+    // The page is wider and taller than the service window: what its edge would cut is left
+    // out until the scroll buttons bring it in whole, so that no value or caption shows cut.
+    void ShowWholeControls();
     void SetFloatText(int id, float value, const wchar_t* format);
     void SetIntText(int id, int value);
     void SetCheck(int id, uint8_t value);

@@ -1,5 +1,6 @@
 #include "shell/service/DbgDlgP3.h"
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,6 +40,16 @@ constexpr std::wstring_view kNotWhileBusy = L"Not while a measurement runs !";
 constexpr std::wstring_view kIniNotSaved = L"config.ini Not Saved !";
 constexpr std::wstring_view kCommandFailed = L"Board Command Failed !\r\n";
 
+// The board's commands from the top down, each as wide as its longest caption needs.
+constexpr std::array<int, 6> kBoardCommands = {ids::kFactoryReset,     ids::kSetRegistryKeys,
+                                               ids::kKeyboardInput,    ids::kSaveRegistry,
+                                               ids::kTouchCalibration, ids::kEnumFonts};
+constexpr ui::Size kBoardButton{192, 24};
+constexpr int kBoardRow = 30;
+// Beside the access code and the turns ratio group, or at the page's left under them.
+constexpr ui::Point kBesideAt{176, 5};
+constexpr ui::Point kUnderAt{1, 85};
+
 // The board's configuration tool; the host runs it, or by default only records the call.
 const std::filesystem::path kBoardTool = L"ndcucfg";
 
@@ -70,6 +81,16 @@ bool CDbgDlgP3::OnInitDialog() {
     SetPopupStyle(*this);
     ShowControls();
     return true;
+}
+
+void CDbgDlgP3::OnSize(ui::Size client) {
+    const ui::Point at = client.cx >= kBesideAt.x + kBoardButton.cx ? kBesideAt : kUnderAt;
+    for (size_t i = 0; i < kBoardCommands.size(); ++i) {
+        if (ui::Window* button = FindDescendant(kBoardCommands[i])) {
+            const int top = at.y + kBoardRow * static_cast<int>(i);
+            button->Move({at.x, top, at.x + kBoardButton.cx, top + kBoardButton.cy});
+        }
+    }
 }
 
 void CDbgDlgP3::OnCommand(int controlId, int code, ui::WindowId) {

@@ -36,6 +36,9 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int controlId, int code, ui::WindowId from) override;
+    // The board's commands beside the access code where the page is wide enough, else under
+    // it: the page's edge cuts none of their captions.
+    void OnSize(ui::Size client) override;
 
 private:
     void ShowControls();

@@ -55,6 +55,8 @@ struct StartCase {
 };
 
 const std::wstring kNoTap = L"No actual tap defined !";
+const std::wstring kNoTapChanger =
+    L"No tap changer defined ! Define it under Definition or load the test again.";
 
 const std::vector<StartCase> kCases = {
     {"VectorGroupIsAlwaysReady", APP_VGD, [] { GiveDefinedTaps(0); }, START_READY, L""},
@@ -111,7 +113,14 @@ const std::vector<StartCase> kCases = {
      },
      START_CURRENT_LIMITED,
      L"Current is limited to 16 A, test can be started with reduced current !"},
-    {"TapChangerWantsTwoTaps", APP_TC, {}, START_NO_TAP, kNoTap},
+    {"TapChangerWantsTwoTaps", APP_TC, {}, START_NO_TAP, kNoTapChanger},
+    // As after a remote hand-over: the tap control winding is kept, its tap changer is gone.
+    {"TapChangerWantsATapChangerOnItsWinding", APP_TC,
+     [] {
+         TapControlOnWinding0();
+         theDutData->SetTapChanger(0, false);
+     },
+     START_NO_TAP, kNoTapChanger},
     {"TapChangerWantsADirection", APP_TC,
      [] {
          TapControlOnWinding0();

@@ -20,6 +20,7 @@
 #include "instrument/meas/MeasSystem.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
+#include "shell/graph/QMGraph.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
@@ -652,6 +653,90 @@ TEST_P(RemoteHeatRunContinue, TheMeasurementTakesEverySampleAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeatRun, RemoteHeatRunContinue, ::testing::ValuesIn(kContinueCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A cooling curve of HV A-N stored at the nominal tap, and what the curve view makes of it: after
+// a hand-over, whose definition has no tap changer, the series is drawn under its name; with the
+// tap changer at another tap the view draws it not and names it below the graph.
+struct StoredCurveCase {
+    const char* name;
+    bool handOver = false;
+    int actualTap = kNominalTap;
+    std::wstring legend;
+    std::wstring notDrawn;
+};
+
+void PrintTo(const StoredCurveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StoredCurveCase kStoredCurveCases[] = {
+    {"AtTheActualTap", false, kNominalTap, L"A-N", L""},
+    {"AfterAHandOver", true, kNominalTap, L"HV/9/A-N", L""},
+    {"AtAnotherTap", false, kNominalTap - 1, L"",
+     L"Not drawn (the actual tap only, three a winding): HV/9/A-N"},
+};
+
+class HeatRunStoredCurve : public RemoteHeatRun,
+                           public ::testing::WithParamInterface<StoredCurveCase> {};
+
+TEST_P(HeatRunStoredCurve, IsDrawnOrNamed) {
+    constexpr int kSamples = 6;
+    // The graph's line below its title.
+    constexpr int kNotDrawnLabel = 13;
+    const StoredCurveCase& c = GetParam();
+    ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    ChooseHeatRun();
+    d.Do([] {
+        CMeasDataHR& store = *theMeasDataHR;
+        store.Reset();
+        CHRSeries& series = store.GetRecord(0);
+        series.nTime = 1709287200;
+        series.nWinding = 0;
+        series.nTap = kNominalTap;
+        series.nPhase = 0;
+        series.strName = L"HV/9/A-N";
+        series.nInterval = kInterval;
+        for (int j = 0; j < kSamples; ++j) {
+            CHRSample& sample = series.aSamples.at(static_cast<size_t>(j));
+            sample.nElapsed = kInterval * j;
+            sample.nNumber = j + 1;
+            sample.fCurrent = 10.0f;
+            sample.fResistance = 0.6f - 0.001f * static_cast<float>(j);
+        }
+    });
+    d.Broadcast(WM_NEW_TEST, 0);
+    // A new test knows no actual tap.
+    SetTap(c.actualTap);
+    if (c.handOver) {
+        m_client.Set("REN");
+        m_client.Set("MEAS:App HR");
+        m_client.Set("RemoteToLocal");
+        m_client.Set("GTL");
+        ASSERT_FALSE(d.Read<bool>([] { return theDutData->HasTapChanger(0); }));
+    }
+    d.Do([] { g_nViewMode = VIEW_CURVE; });
+    d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+    const ui::WindowId graph = d.Ctl(Ctl(kAppDialogs[APP_HR]), hr_ids::kGraph);
+    ASSERT_TRUE(d.Visible(graph));
+
+    Shoot(std::string("heat-run-stored-curve-") + c.name);
+    struct Seen {
+        int points = 0;
+        std::wstring legend;
+        std::wstring notDrawn;
+    };
+    const Seen seen = d.Read<Seen>([&] {
+        auto& g = static_cast<CQMGraph&>(*m_program.Root().Windows().Find(graph));
+        return Seen{g.Curve(0).GetCount(), g.Label(0)->GetText(),
+                    g.Label(kNotDrawnLabel)->GetText()};
+    });
+    EXPECT_EQ(seen.points, c.legend.empty() ? 0 : kSamples);
+    EXPECT_EQ(seen.legend, c.legend);
+    EXPECT_EQ(seen.notDrawn, c.notDrawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeatRun, HeatRunStoredCurve, ::testing::ValuesIn(kStoredCurveCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

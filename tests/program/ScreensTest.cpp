@@ -23,6 +23,7 @@
 #include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/gfx/TextLayout.h"
 #include "resources/dialogs/AppFrames.h"
+#include "shell/ProgramState.h"
 #include "shell/graph/QMGraph.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testrecord/MeasDataHR.h"
@@ -233,6 +234,39 @@ TEST_F(Screens, TheHeatRunGraphLabelsOnlyTheAxesThatCarryCurves) {
         return out;
     });
     EXPECT_EQ(labelled, (std::vector<bool>{true, true, false, false, false, false}));
+}
+
+// The heat run's red line, here the lock's reason, covers nothing of its views: not the
+// phase-phase legend of the graphic view, not the series buttons and the interval of the list
+// view.
+TEST_F(Screens, TheHeatRunsRedLineCoversNoControlOfItsViews) {
+    ChooseOnItsButton(d, APP_HR);
+    const ui::WindowId dialog = d.Ctl(Main(), resources::kHRFrame.nDialog);
+    const ui::WindowId alarm = d.Ctl(dialog, resources::kHRFrame.nAlarm);
+    m_program.Switch("interlock=open");
+    ASSERT_TRUE(
+        m_program.RunUntil([] { return theMeasSystem->GetRunState() == RUN_LOCKED; }, 20'000));
+    d.Advance(500);
+    ASSERT_TRUE(d.Visible(alarm));
+    const ui::Rect line = d.ScreenRect(alarm);
+    struct Case {
+        uint32_t view;
+        std::vector<int> controls;
+    };
+    const std::vector<Case> cases = {
+        {VIEW_DEFAULT, {hr_ids::kTable.legendPicture, hr_ids::kTable.legend, hr_ids::kTable.mark}},
+        {VIEW_LIST, {hr_ids::kPreviousSet, hr_ids::kNextSet, hr_ids::kInterval}},
+    };
+    for (const Case& c : cases) {
+        d.Do([&] { g_nViewMode = c.view; });
+        d.Broadcast(WM_VIEW_MODE_CHANGED, 0, 0);
+        Shoot("screens-heat-run-red-line-" + std::to_string(c.view));
+        for (const int id : c.controls) {
+            const ui::WindowId control = d.Ctl(dialog, id);
+            ASSERT_TRUE(d.Visible(control)) << c.view << " " << id;
+            EXPECT_LE(d.ScreenRect(control).bottom, line.top) << c.view << " " << id;
+        }
+    }
 }
 
 // A temperature rise of twelve samples in its list view: the time and the seven temperatures,

@@ -258,8 +258,10 @@ TEST_F(ServiceWindow, ExportRatioWritesToTheStickOnlyWhenItIsThere) {
     const std::filesystem::path root = m_program.DataRoot().Root();
     Open();
     SelectTab(kTabMonitor);
+    // Down to the buttons under the flags, and to the right until Export Ratio shows whole.
     d.Click(Svc(ids::kPageButtons[3]));
     d.Click(Svc(ids::kPageButtons[3]));
+    d.Click(Svc(ids::kPageButtons[1]));
     for (const bool stick : {false, true}) {
         SCOPED_TRACE(stick ? "with a stick" : "without a stick");
         if (stick) {

@@ -19,6 +19,8 @@
 #include "main/MainDlg.h"
 #include "resources/dialogs/AppFrames.h"
 #include "shell/ProgramState.h"
+#include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
 #include "testrecord/SetupData.h"
 #include "testrecord/TestData.h"
@@ -232,6 +234,50 @@ TEST_F(HealthyTapChanger, KeepsTheTemperatureOfTheProbeAsItChanges) {
     EXPECT_NE(actual.find(L"62.0"), std::wstring::npos) << actual;
 }
 
+// A stop while the instrument waits for the operator's next change ends the run with the changes
+// taken: the single view shows the last of them, its taps and its captured current, not the
+// change that was never made.
+TEST_F(HealthyTapChanger, AStopWhileWaitingShowsTheLastChangeTaken) {
+    constexpr int kTcStopKey = 2;
+    d.Do([] { theSetupData->SetRemoteControlled(0); });
+    d.Broadcast(WM_DATA_CHANGED, DATA_SETTINGS, 0);
+    const auto waiting = [] {
+        return static_cast<CAppTC*>(g_pMainDlg->GetAppDialog(APP_TC))->IsWaitingForTapChange();
+    };
+    d.Click(Key(kTcStartKey));
+    ASSERT_NO_FATAL_FAILURE(ConfirmSequenceStart());
+    ASSERT_TRUE(m_program.RunUntil(waiting, 600'000));
+    m_program.Switch("tap=up");
+    ASSERT_TRUE(
+        m_program.RunUntil([&] { return theMeasDataTC->GetCount() == 1 && waiting(); }, 600'000));
+    d.Click(Key(kTcStopKey));
+    ASSERT_TRUE(RunToTheEnd(120'000));
+    const TcCurves taken = d.Read<TcCurves>([] { return CurvesOf(*theMeasDataTC); });
+    ASSERT_EQ(taken.size(), 1u);
+    ASSERT_FALSE(taken[0].empty());
+
+    const std::vector<float> drawn = d.Read<std::vector<float>>([] {
+        const CGraphCurve& curve =
+            static_cast<CAppTC*>(g_pMainDlg->GetAppDialog(APP_TC))->Graph().Curve(0);
+        std::vector<float> y;
+        for (int i = 0; i < curve.GetCount(); ++i) {
+            y.push_back(curve.GetY(i));
+        }
+        return y;
+    });
+    std::vector<float> current;
+    for (const auto& point : taken[0]) {
+        current.push_back(point.second);
+    }
+    EXPECT_EQ(drawn, current);
+    const ui::WindowId dialog = Ctl(kAppDialogs[APP_TC]);
+    EXPECT_EQ(d.Text(d.Ctl(dialog, tc_ids::kLowerTap)),
+              d.Read<std::wstring>([] { return theDutData->GetTapLabel(0, 0); }));
+    EXPECT_EQ(d.Text(d.Ctl(dialog, tc_ids::kUpperTap)),
+              d.Read<std::wstring>([] { return theDutData->GetTapLabel(0, 1); }));
+    Shoot("tap-changer-single-after-stop");
+}
+
 class InterruptingTapChanger : public TapChangerRun {
 protected:
     InterruptingTapChanger()
@@ -272,6 +318,9 @@ TEST_F(RemoteTapChanger, MeasStopEndsTheWalkAndMeasStartStartsNone) {
     m_client.Set("MEAS:App TCT");
     m_client.Set("RemoteToLocal");
     EXPECT_EQ(d.Read<int>([] { return g_nActiveApp; }), APP_TC);
+    // The hand-over's definition has no tap changer, and the test says so with its remedy.
+    EXPECT_EQ(d.Text(d.Ctl(Ctl(kAppDialogs[APP_TC]), resources::kTCFrame.nAlarm)),
+              L"No tap changer defined ! Define it under Definition or load the test again.");
     m_client.Set("MEAS:Start");
     d.Advance(2000);
     EXPECT_EQ(m_client.Ask("Testing?\r\n"), "0\r\n");

@@ -236,6 +236,35 @@ TEST_F(GraphTest, AnEmptyTimeAxisShowsItsFirstMinute) {
     }
 }
 
+// A tick label under the plot's end, close to the frame's edge, moves in and shows whole rather
+// than being cut by the edge; a label with room stays centred under its tick.
+TEST_F(GraphTest, ATickLabelAtTheFramesEdgeStaysWholeInside) {
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 200;
+    constexpr int kPlotRight = kWidth - 4;
+    auto g = std::make_unique<CQMGraph>();
+    g->SetFrameRect(0, 0, kWidth, kHeight);
+    g->SetPlotRect(40, 20, kPlotRight - 40, 150);
+    StyleAxis(g->XAxis(), AxisOrientation::Bottom, AxisDirection::Horizontal, ui::kBlack, true);
+    g->XAxis().SetStepMode(static_cast<int>(StepMode::Time));
+    g->XAxis().SetTickLabelFormat(static_cast<int>(TickFormat::MinSec));
+    g->ClearAll();
+    g->Rescale();
+    const CGraphAxis& x = g->XAxis();
+    ASSERT_GT(x.GetTickCount(), 1);
+    ui::Bitmap b = WhiteBitmap(kWidth, kHeight);
+    ui::Dc dc = b.Dc();
+    g->SetDC(&dc);
+    const CGraphLabel& last = x.GetTick(x.GetTickCount() - 1).GetLabel();
+    EXPECT_EQ(last.GetText(), L"1:00");
+    const ui::Rect whole = last.TextRect();
+    EXPECT_LE(whole.right, kWidth);
+    EXPECT_GT(whole.right, kPlotRight) << "it stays under its tick as far as it can";
+    const ui::Rect first = x.GetTick(0).GetLabel().TextRect();
+    EXPECT_NEAR((first.left + first.right) / 2.0, 40.0, 1.0) << "centred under the first tick";
+    g->SetDC(nullptr);
+}
+
 TEST_F(GraphTest, YAxesShareTheirTickRows) {
     auto g = std::make_unique<CQMGraph>();
     g->SetPlotRect(0, 0, 300, 200);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "platform/base/Files.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/ListBox.h"
+#include "platform/ui/controls/ScrollBar.h"
 #include "platform/ui/gfx/Bitmap.h"
+#include "platform/ui/gfx/Dc.h"
+#include "platform/ui/gfx/TextLayout.h"
 #include "resources/dialogs/ServiceIds.h"
 #include "shell/service/DbgFiles.h"
 #include "testkit/TempFolder.h"
@@ -98,6 +102,49 @@ TEST_F(ServiceWindowTest, TheLogPageSplitsTheTextIntoLinesAndWritesEachToTheLogF
     Add(L"c\rµ");
     EXPECT_EQ(Lines(), (std::vector<std::wstring>{L"a", L"b", L"c", L"µ"}));
     EXPECT_EQ(LogFile(), "a\r\nb\r\nc\r\n\xC2\xB5\r\n");
+}
+
+// A line longer than the list is wide goes on in indented rows, none wider than the list's room
+// beside its scroll bar, at every size of the window; the rows give the line back, and Save
+// writes it as one line.
+TEST_F(ServiceWindowTest, ALongLineGoesOnInRowsThatFitTheList) {
+    const std::wstring line =
+        L"10646236 | remote: MEAS:Start not taken, the application refused it (no actual tap)";
+    const std::wstring indent = L"    ";
+    Add(line);
+    for (int size = 0; size < CDbgDlg::kSizeSteps; ++size) {
+        struct Seen {
+            int room = 0;
+            std::vector<int> widths;
+        };
+        const Seen seen = driver.Read<Seen>([&] {
+            const auto* list = dynamic_cast<ui::ListBox*>(window->FindDescendant(ids::kLogList));
+            const std::shared_ptr<const ui::Font> font =
+                list->GetFont() ? list->GetFont() : ui::Dc::StockFont();
+            Seen out{list->ClientRect().Width() - ui::ScrollBar::kThickness -
+                     2 * ui::ListBox::kTextIndent};
+            for (int i = 0; i < list->GetCount(); ++i) {
+                out.widths.push_back(ui::MeasureLine(*font, list->GetText(i)).cx);
+            }
+            return out;
+        });
+        const std::vector<std::wstring> rows = Lines();
+        ASSERT_FALSE(rows.empty()) << size;
+        std::wstring joined = rows.front();
+        for (size_t i = 1; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].rfind(indent, 0), 0u) << size << " " << i;
+            joined += L" " + rows[i].substr(indent.size());
+        }
+        EXPECT_EQ(joined, line) << size;
+        for (size_t i = 0; i < seen.widths.size(); ++i) {
+            EXPECT_LE(seen.widths[i], seen.room) << size << " row " << i;
+        }
+        driver.Click(Ctl(ids::kResize));
+    }
+    driver.Click(Ctl(ids::kResize));
+    driver.Click(Ctl(ids::kResize));
+    driver.Click(Ctl(ids::kPageButtons[1]));
+    EXPECT_EQ(files.saved, (std::vector<std::wstring>{L"Debug.txt:" + line + L"\r\n"}));
 }
 
 // The list keeps the last 50 lines with the newest selected; Clear empties the list alone.
@@ -190,6 +237,64 @@ TEST_F(ServiceWindowTest, EachTabShowsItsPageAndItsButtons) {
             }
         }
     }
+}
+
+// At each of the window's sizes the service page's board commands stand inside the page, each
+// caption whole: beside the access code where the page has room, under it where it has not.
+TEST_F(ServiceWindowTest, TheBoardCommandsFitThePageAtEverySize) {
+    constexpr int kCaptionRoom = 4;
+    SelectTab(2);
+    const ui::WindowId page = Ctl(24100);
+    for (int size = 0; size < CDbgDlg::kSizeSteps; ++size) {
+        driver.Settle();
+        const ui::Bitmap picture = ScreenPicture(driver);
+        const ui::Rect shown = driver.ScreenRect(page);
+        for (const int id : {ids::kFactoryReset, ids::kSetRegistryKeys, ids::kKeyboardInput,
+                             ids::kSaveRegistry, ids::kTouchCalibration, ids::kEnumFonts}) {
+            const ui::Rect button = driver.ScreenRect(Ctl(id));
+            if (button.top >= shown.bottom) {
+                continue;
+            }
+            EXPECT_GE(button.left, shown.left) << size << " " << id;
+            EXPECT_LE(button.right, shown.right) << size << " " << id;
+            EXPECT_FALSE(TextTouchesEnd(picture, button, kCaptionRoom))
+                << size << " " << plat::EncodeUtf8(driver.Text(Ctl(id)));
+        }
+        driver.Click(Ctl(ids::kResize));
+    }
+}
+
+// The hardware monitor page is larger than the window: at every size, and scrolled, it shows
+// only what lies whole inside it, so that no value or caption is cut by its edge.
+TEST_F(ServiceWindowTest, TheMonitorPageShowsOnlyWholeControls) {
+    SelectTab(1);
+    const ui::WindowId page = Ctl(22500);
+    const auto cut = [&] {
+        return driver.Read<std::vector<int>>([&] {
+            const ui::Window* monitor = ui.System().Find(page);
+            const ui::Rect inside = monitor->ClientRect();
+            std::vector<int> out;
+            for (const ui::Window* child : monitor->Children()) {
+                const ui::Rect placed = child->WindowRect();
+                if (child->IsShown() && placed.Intersect(inside) != placed) {
+                    out.push_back(child->ControlId());
+                }
+            }
+            return out;
+        });
+    };
+    for (int size = 0; size < CDbgDlg::kSizeSteps; ++size) {
+        ASSERT_TRUE(driver.Visible(page));
+        EXPECT_EQ(cut(), std::vector<int>{}) << size;
+        // The smallest size has room for the first page button alone.
+        if (size > 0) {
+            driver.Click(Ctl(ids::kPageButtons[1]));
+            EXPECT_EQ(cut(), std::vector<int>{}) << size << " scrolled";
+            driver.Click(Ctl(ids::kPageButtons[0]));
+        }
+        driver.Click(Ctl(ids::kResize));
+    }
+    EXPECT_TRUE(driver.Visible(Ctl(ids::kActual[0][0]))) << "the first value in view";
 }
 
 // Up twice and Home move the hardware monitor page's contents down by 100 and back.
