@@ -32,6 +32,9 @@ struct CCoreCodes {
     static constexpr int ERR_CURRENT_LOW = 0x400;
     static constexpr int ERR_CURRENT_HIGH = 0x800;
     static constexpr int ERR_AC_OFFSET = 0x1000;
+    // The windings did not answer the charge as the definition's connections make them: the
+    // definition does not fit the wiring (a star taken for a delta, a neutral missing or added).
+    static constexpr int ERR_DEFINITION = 0x2000;
 
     // A winding counts as discharged when the current of both channels reads below
     // DISCHARGED_AMPS, or below NEARLY_DISCHARGED_AMPS for more than NEARLY_DISCHARGED_CYCLES

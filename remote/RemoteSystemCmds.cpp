@@ -59,6 +59,7 @@ constexpr ErrorWord kErrorWords[] = {
     {CCoreCodes::ERR_CURRENT_LOW, "CurrentTooSmall"},
     {CCoreCodes::ERR_CURRENT_HIGH, "CurrentTooHigh"},
     {CCoreCodes::ERR_AC_OFFSET, "ACSupplyOffset"},
+    {CCoreCodes::ERR_DEFINITION, "DefinitionMismatch"},
 };
 
 // A bit the core never sets and the error words do not name: a live test whose last automatic

@@ -19,9 +19,9 @@ constexpr unsigned kMeasErrorFrame = 3050;
 constexpr unsigned kAdcInitText = 3056;
 constexpr unsigned kCodeText = 3090;
 
-// The causes of codes 1 to 12 in the frame; 0 where the code reads otherwise.
-constexpr std::array<unsigned, 13> kCauseTexts = {0, 3051, 3052, 3053, 3054, 3055, 0,
-                                                  0, 3057, 3058, 3059, 3060, 3061};
+// The causes of codes 1 to 13 in the frame; 0 where the code reads otherwise.
+constexpr std::array<unsigned, 14> kCauseTexts = {0, 3051, 3052, 3053, 3054, 3055, 0,
+                                                  0, 3057, 3058, 3059, 3060, 3061, 3092};
 
 KeyFunction ViewKey(const AppKeyRow& row) {
     const std::span<const KeyFace> views = row.views;

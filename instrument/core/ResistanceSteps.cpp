@@ -762,7 +762,8 @@ void CResistanceSteps::HvLvRatioCheck() {
         return;
     }
     HvLvRatioCheckEnd();
-    if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE)) != 0) {
+    if ((m_core.GetErrorBits() & (ERR_POLARITY_REVERSE | ERR_HV_LV_REVERSE | ERR_DEFINITION)) !=
+        0) {
         m_core.Unwind(STEP_END, kDischarge2);
     } else {
         m_core.PushStep(kChargeStart2, 0);
@@ -903,8 +904,15 @@ void CResistanceSteps::HvLvRatioCheckEnd() {
     // What the pulse changed, not the voltages the windings may still carry from a run before.
     const auto [sumHv, sumLv] = scope.GetStepSums();
     Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", r, sumHv, sumLv));
-    if (std::fabs(sumLv) < 50.0f) {
+    if (std::fabs(sumHv) < 50.0f || std::fabs(sumLv) < 50.0f) {
+        // The definition pairs the HV phase with the LV phase on the same limb, whatever the
+        // connections, so the pulse shows on both sense pairs; one that sees nothing of it is on
+        // no winding of that limb: a neutral the winding does not have, a delta taken for a star.
+        // Charged, that winding would read nothing and leave its current circulating in the
+        // terminals tied for the neutral, where no discharge takes it.
         m_fScopeRatio = kNoRatio;
+        Log(L"RatioCheck: No Response, Definition Does Not Fit the Wiring");
+        m_core.RaiseError(ERR_DEFINITION);
         return;
     }
     if (std::fabs(r) < 0.9f) {

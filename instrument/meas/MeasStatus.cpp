@@ -147,8 +147,9 @@ int CMeasStatus::NextTap(int w, int direction, int tap) const {
 
 void GetMeasErrorText(const CMeasSystem& system, std::wstring& out) {
     // Code 7, the emergency button, shares the lock text; it has none of its own.
-    static constexpr std::array<unsigned, 13> kTextIds{0,    3079, 3080, 3081, 3082, 3083, 3084,
-                                                       3220, 3085, 3086, 3087, 3088, 3089};
+    static constexpr std::array<unsigned, 14> kTextIds{0,    3079, 3080, 3081, 3082, 3083, 3084,
+                                                       3220, 3085, 3086, 3087, 3088, 3089, 3093};
     const int code = system.GetMeasError();
-    out = code >= 1 && code <= 12 ? LoadLangString(kTextIds[code]) : std::wstring();
+    out = code >= 1 && code <= MEAS_ERROR_DEFINITION ? LoadLangString(kTextIds[code])
+                                                     : std::wstring();
 }

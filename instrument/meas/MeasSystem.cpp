@@ -260,8 +260,8 @@ void CMeasSystem::UpdateMeasError() {
     // one is reported, so that none of them is lost. A code already reported stays while its
     // bit is still set: an error that follows from it (the over-voltage of a run switched off
     // on a supply offset) does not replace the cause.
-    const uint32_t bits = static_cast<uint32_t>(GetCore().GetErrorBits()) & 0x1FFEu;
-    const bool reported = m_nMeasError >= 1 && m_nMeasError <= 12 &&
+    const uint32_t bits = static_cast<uint32_t>(GetCore().GetErrorBits()) & 0x3FFEu;
+    const bool reported = m_nMeasError >= 1 && m_nMeasError <= MEAS_ERROR_DEFINITION &&
                           (bits & (1u << static_cast<unsigned>(m_nMeasError))) != 0;
     if (bits != 0 && !reported) {
         m_nMeasError = std::countr_zero(bits);

@@ -36,6 +36,8 @@ inline constexpr int MEAS_ERROR_OVER_VOLTAGE = 4;
 inline constexpr int MEAS_ERROR_SUPPLY_FAIL = 5;
 inline constexpr int MEAS_ERROR_CURRENT_LOW = 10;
 inline constexpr int MEAS_ERROR_CURRENT_HIGH = 11;
+// The last code: the core's ERR_DEFINITION, a definition that does not fit the wiring.
+inline constexpr int MEAS_ERROR_DEFINITION = 13;
 
 // The resistance definition an application fills before an automated resistance or heat-run
 // start: the two windings' connection codes (0..8 of the device-under-test definition), the

@@ -54,6 +54,12 @@ constexpr StringTableEntry kS3050Texts[] = {
     {3089, L"AC supply offset"},
     {3090, L"Code"},
     {3091, L"Disconnect the clamps not in use"},
+    {3092,
+     L"DEFINITION DOES NOT FIT THE WIRING\r\n"
+     L"\r\n"
+     L"Check the vector group of the definition\r\n"
+     L"against the nameplate and the cables."},
+    {3093, L"Definition does not fit the wiring"},
 };
 
 }  // namespace

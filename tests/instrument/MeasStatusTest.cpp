@@ -185,13 +185,15 @@ TEST_F(MeasStatusTest, NextTapSkipsIntermediatePositionsButStaysInTheList) {
 
 TEST_F(MeasStatusTest, MeasurementErrorTexts) {
     const resources::BuiltInStrings builtInTexts;
-    const std::vector<std::pair<int, std::wstring>> cases{{0, L""},
-                                                          {1, L"Polarity reverse"},
-                                                          {5, L"Supply fail"},
-                                                          {7, L"Interlock / Emergency Button"},
-                                                          {12, L"AC supply offset"},
-                                                          {13, L""},
-                                                          {-1, L""}};
+    const std::vector<std::pair<int, std::wstring>> cases{
+        {0, L""},
+        {1, L"Polarity reverse"},
+        {5, L"Supply fail"},
+        {7, L"Interlock / Emergency Button"},
+        {12, L"AC supply offset"},
+        {13, L"Definition does not fit the wiring"},
+        {14, L""},
+        {-1, L""}};
     for (const auto& [code, text] : cases) {
         MeasSystemProbe::MeasError(m_system) = code;
         std::wstring out = L"x";

@@ -1,0 +1,100 @@
+// Resistance runs of the HV and LV windings at once whose definition does not fit the wiring:
+// the transformers of the scenarios with a star taken for a delta, a delta for a star, or a
+// neutral the winding does not have. The check pulse finds it before any test current flows,
+// and the run ends with its own cause; no relay opens on a current, and no over-voltage event.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "foundation/ConnectionCodes.h"
+#include "instrument/core/InstrCore.h"
+#include "instrument/meas/MeasSystem.h"
+#include "tests/e2e/MeasRig.h"
+
+namespace {
+
+// One row: the scenario's transformer and the vector group the definition gives it instead of
+// its own.
+struct WrongDefinitionRow {
+    const char* name;
+    const char* scenario;
+    uint32_t hv;
+    uint32_t lv;
+    int clock;
+};
+
+void PrintTo(const WrongDefinitionRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WrongDefinition : public ::testing::TestWithParam<WrongDefinitionRow>,
+                        protected e2e::MeasRig {
+protected:
+    WrongDefinition() : e2e::MeasRig(GetParam().scenario) {
+        m_poll = &CMeasSystem::UpdateRunStateRes;
+    }
+};
+
+TEST_P(WrongDefinition, EndsBeforeTheChargeWithItsCause) {
+    const WrongDefinitionRow& row = GetParam();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    CResDefinition def;
+    def.nConnectionA = row.hv;
+    def.nConnectionB = row.lv;
+    def.nClock = row.clock;
+    def.abPhasesA = {1, 0, 0};
+    def.abPhasesB = {1, 1, 1};
+    // The screen's default currents, and the neutral's current led through the other two phases.
+    def.fCurrentA = 4.0f;
+    def.fCurrentB = 12.0f;
+    def.bYnMode = 1;
+    m_system.SetResistanceDefinition(def);
+    const uint16_t events = m_core.GetSafety().GetEventCounter();
+    int kind = 0;
+    int phaseA = -1;
+    int phaseB = -1;
+    int code = NEXT_SLOT_EMPTY;
+    while (code == NEXT_SLOT_EMPTY) {
+        code = m_system.StartNextResistance(kind, phaseA, phaseB);
+    }
+    ASSERT_EQ(code, NEXT_STARTED);
+    bool charged = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
+            return !InStandby();
+        },
+        10'000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
+            return InStandby();
+        },
+        120'000))
+        << "step 0x" << std::hex << m_core.GetStep();
+    EXPECT_FALSE(charged);
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_DEFINITION);
+    EXPECT_EQ(m_system.GetMeasError(), MEAS_ERROR_DEFINITION);
+    EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
+    EXPECT_FALSE(m_core.IsDischargeHeld());
+    ExpectHardwareReset();
+}
+
+const WrongDefinitionRow kWrongDefinitionRows[] = {
+    // The default transformer: its LV delta taken for a star with a neutral, its HV star for a
+    // delta.
+    {"YNd11AsDyn11", "ynd11_oltc", CONNECTION_D, CONNECTION_YN, 11},
+    {"YNd11AsYNyn0", "ynd11_oltc", CONNECTION_YN, CONNECTION_YN, 0},
+    {"Dd0AsDyn11", "dd0_dist", CONNECTION_D, CONNECTION_YN, 11},
+    {"Dd0AsYNyn0", "dd0_dist", CONNECTION_YN, CONNECTION_YN, 0},
+    // A neutral added to an HV winding that has none.
+    {"Dyn11AsYNd11", "dyn11_power", CONNECTION_YN, CONNECTION_D, 11},
+    {"Yyn0AsYNyn0", "yyn0_dist", CONNECTION_YN, CONNECTION_YN, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, WrongDefinition, ::testing::ValuesIn(kWrongDefinitionRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
