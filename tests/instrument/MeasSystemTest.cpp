@@ -74,8 +74,8 @@ TEST_F(MeasSystemTest, ErrorCodeFromTheErrorBits) {
         int code;
     };
     // Several bits at once give the lowest; none is dropped.
-    const std::vector<Case> cases{{0x2, 1},   {0x1000, 12}, {0x28, 3}, {0x6, 1},
-                                  {0x880, 7}, {0x1, 9},     {0, 9},    {0x2000, 9}};
+    const std::vector<Case> cases{{0x2, 1}, {0x1000, 12}, {0x28, 3},    {0x6, 1},   {0x880, 7},
+                                  {0x1, 9}, {0, 9},       {0x2000, 13}, {0x4000, 9}};
     for (const Case& c : cases) {
         MeasSystemProbe::MeasError(m_system) = 9;
         m_core.errorBits = c.bits;

@@ -182,7 +182,10 @@ TEST_F(MainDlgTimer, TheErrorBoxNamesTheCauseOfEachCode) {
         {11, APP_DEM, L"Measurement Error !\r\n\r\nCURRENT IS TOO HIGH"},
         {12, APP_RES, L"Measurement Error !\r\n\r\nAC SUPPLY OFFSET"},
         {0, APP_RES, L"Measurement Error !\r\n\r\n"},
-        {13, APP_RES, L"Measurement Error !\r\n\r\n"},
+        {13, APP_RES,
+         L"Measurement Error !\r\n\r\nDEFINITION DOES NOT FIT THE WIRING\r\n\r\nCheck the vector "
+         L"group of the definition\r\nagainst the nameplate and the cables."},
+        {14, APP_RES, L"Measurement Error !\r\n\r\n"},
     };
     for (const ErrorText& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " application " << c.app);
