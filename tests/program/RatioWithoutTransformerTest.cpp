@@ -3,14 +3,17 @@
 // group started there drives no current the converters resolve, or induces no voltage they
 // resolve, and whatever the detector divides is no ratio: the run ends with the current too low,
 // says so on the screen and over the remote control as a resistance run without current does,
-// and stores nothing.
+// and stores nothing. A vector group is not offered for a single-phase transformer, which has no
+// phase shift to find.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "apps/ratio/AppVGDIds.h"
 #include "main/AppDialogs.h"
+#include "resources/dialogs/AppFrames.h"
 #include "testkit/LoopbackClient.h"
 #include "tests/program/MainDlgFixture.h"
 
@@ -79,6 +82,35 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RatioWithoutTransformer,
                              return std::string(row.param.scenario) +
                                     (row.param.app == APP_TR ? "_turns_ratio" : "_vector_group");
                          });
+
+class VectorGroupOfASinglePhaseTransformer : public MainDlgTest {
+protected:
+    // A new data root starts on the definition of the transformer the scenario simulates.
+    VectorGroupOfASinglePhaseTransformer()
+        : MainDlgTest(TestProgram::Options{.scenario = "single_phase", .remote = true}) {}
+
+    void SetUp() override {
+        MainDlgTest::SetUp();
+        ASSERT_TRUE(m_client.Connect(m_program.RemotePort()));
+    }
+
+    testkit::LoopbackClient m_client;
+};
+
+TEST_F(VectorGroupOfASinglePhaseTransformer, IsNotOfferedAndSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(ChooseOnItsButton(d, APP_VGD));
+    EXPECT_FALSE(Look(kStartKey).enabled);
+    const ui::WindowId hint =
+        d.Ctl(d.Ctl(Main(), resources::kVGDFrame.nDialog), resources::kVGDFrame.nAlarm);
+    EXPECT_TRUE(d.Visible(hint));
+    EXPECT_EQ(d.Text(hint), L"Not available with this DUT type");
+    // Nor from the remote control: the start is not taken, and the error says so.
+    ASSERT_FALSE(m_client.Ask("REN;MEAS:Start;Mode?\r\n").empty());
+    d.Settle();
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(m_client.Ask("MEAS:Error?\r\n"), "UnknownError\r\n");
+    EXPECT_EQ(StoredRecords(d, APP_VGD), 0);
+}
 
 }  // namespace
 }  // namespace program_test
