@@ -141,6 +141,10 @@ void CRatioMeas::SetCompensation(Compensation compensation) {
     m_compensation = compensation;
 }
 
+void CRatioMeas::SetSecondSide(SecondSide side) {
+    m_template.secondSide = side;
+}
+
 void CRatioMeas::SetConnections(const RatioConnections& pair) {
     m_template.nKindHV = pair.kindHV;
     m_template.nKindLV = pair.kindLV;
@@ -273,6 +277,7 @@ void CRatioMeas::StartSequence(int n, uint8_t mbRun) {
     seq.fCurrent = m_template.fCurrent;
     seq.fFrequency = m_template.fFrequency;
     seq.bAutoRecord = m_template.bAutoRecord;
+    seq.secondSide = m_template.secondSide;
     seq.fStepSize = m_template.fStepSize;
     seq.nRampSteps = m_template.nRampSteps;
     seq.bInverted = 0;

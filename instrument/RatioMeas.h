@@ -59,6 +59,10 @@ struct RatioStep {
     uint16_t nQuadCount = 0;
 };
 
+// Whether the second side of a run is open, so that it carries the voltage the injection
+// induces, or shorted, as the short-circuit impedance has it, so that it carries none.
+enum class SecondSide : uint8_t { Open, Shorted };
+
 // One ratio sequence as the ratio step family plays it.
 struct RatioSeq {
     float fVoltage = 0.0f;
@@ -70,6 +74,7 @@ struct RatioSeq {
     uint8_t bSpare = 0;
     uint8_t bMbRun = 0;
     uint8_t bAutoRecord = 0;
+    SecondSide secondSide = SecondSide::Open;
     float fStepSize = 0.0f;
     uint16_t nRampSteps = 0;
     uint8_t nKindHV = 0;
@@ -181,6 +186,7 @@ public:
     void SetSource(const RatioSource& source);
     void SetGrounding(DutGrounding grounding);
     void SetCompensation(Compensation compensation);
+    void SetSecondSide(SecondSide side);
     // The pair SelectConnections chooses the connection set of.
     void SetConnections(const RatioConnections& pair);
     // The magnetic balance's injection mode (0 star, 1 star with neutral, 2 delta) and, for

@@ -409,8 +409,7 @@ std::array<bool, 6> CAppDialog::EnabledKeys(KeyContext context) {
 
 bool CAppDialog::IsStartReady() {
     const AppKeyRow& row = m_member.keys;
-    return (row.startCheck == StartCheck::None || row.readyCodes.Has(CheckStartConditions())) &&
-           (!m_startNeeds || m_startNeeds());
+    return row.readyCodes.Has(CheckStartConditions()) && (!m_startNeeds || m_startNeeds());
 }
 
 void CAppDialog::PlaceStart(Pause pause) {

@@ -151,10 +151,6 @@ struct KeyContext {
 // probes and goes on.
 enum class LockCheck { Yes, No };
 
-// Whether the application asks its start check before Start is offered; without one it is always
-// ready.
-enum class StartCheck { Asked, None };
-
 // What keys 4 and 5 step: the tap of the tap-control winding, or the data set shown.
 enum class SideKeys { Taps, DataSets };
 
@@ -220,7 +216,6 @@ struct AppKeyRow {
     SideKeys sideKeys = SideKeys::Taps;
     // The view key's face by view mode; empty: no view key.
     std::span<const KeyFace> views = kTwoViews;
-    StartCheck startCheck = StartCheck::Asked;
     // The start-condition codes that count as ready.
     SmallSet readyCodes{0, 3};
     LockCheck lock = LockCheck::Yes;

@@ -66,7 +66,8 @@ bool CAppSCI::StartMeasurement() {
                                           .currentA = TestCurrent(),
                                           .frequencyHz = setup.GetSciFrequency(),
                                           .recording = RecordingOf(setup.GetAutoRecordingSCI())},
-                               .grounding = DutGrounding::Ungrounded};
+                               .grounding = DutGrounding::Ungrounded,
+                               .secondSide = SecondSide::Shorted};
     theMeasStatus->SetErrorLatched(false);
     // A start the measurement system refuses (values the source cannot deliver, a winding
     // without connection, an instrument still occupied) is reported as such: the busy flag then

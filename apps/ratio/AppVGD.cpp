@@ -63,7 +63,6 @@ namespace {
 
 constexpr AppKeyRow kVGDKeys{
     .views = {},
-    .startCheck = StartCheck::None,
     .errorDisables = {1, 2},
 };
 

@@ -15,9 +15,9 @@
 // winding 0 and the second side that finds the clock number from three phase shifts and the
 // neutrals of both sides, and narrows the 5 x 5 matrix of connection pairs while it proceeds.
 // After a run the operator may touch a remaining pair; it goes into the definition with the
-// clock number found. It can always be started and has no taps, no sequence and no list. One
-// class in two sources: the run (AppVGDRun.cpp) and the screen with its touch actions
-// (AppVGD.cpp). User-interface thread only.
+// clock number found. It starts on any definition but a single-phase one, and has no taps, no
+// sequence and no list. One class in two sources: the run (AppVGDRun.cpp) and the screen with
+// its touch actions (AppVGD.cpp). User-interface thread only.
 class CAppVGD final : public CRatioAppDialog {
 public:
     explicit CAppVGD(ui::WindowSystem& system);
@@ -31,6 +31,10 @@ public:
 
     // ---------------------------------------------------------------------------------------
     // The run (AppVGDRun.cpp).
+
+    // 6 (not available) when winding 0 or the second side is single-phase: between such
+    // windings there is no phase shift to find.
+    int CheckStartConditions() override;
 
     // The progress codes at which the run has finished a step, in the order the run passes
     // them: the start, phase shifts 1 and 2, all three shifts (10), the secondary neutral (11)

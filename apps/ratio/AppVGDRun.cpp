@@ -2,12 +2,16 @@
 // matrix step by step as the run passes its steps, and the stored result.
 #include "apps/ratio/AppVGD.h"
 
+#include "apps/family/StartHints.h"
+#include "foundation/FoundationGlobals.h"
 #include "instrument/RatioMeas.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasStatus.h"
 #include "instrument/meas/MeasSystem.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
+#include "testrecord/WindingPair.h"
 
 namespace {
 
@@ -18,6 +22,16 @@ constexpr int kStepPrimaryNeutral = 22;
 }  // namespace
 
 // --- Start.
+
+int CAppVGD::CheckStartConditions() {
+    const CDutData& dut = *theDutData;
+    for (const int winding : {0, GetPairWindings(g_nSecondWinding).Second}) {
+        if (dut.IsSinglePhase(winding) || dut.IsCtPt(winding)) {
+            return ShowStartHint(START_NOT_AVAILABLE);
+        }
+    }
+    return ShowStartHint(START_READY);
+}
 
 bool CAppVGD::StartRun() {
     return StartMeasurement();

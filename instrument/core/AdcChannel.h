@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "instrument/AdcRanges.h"
+
 // The converters' sample rate: 240625 / 32 samples per second, the same on all four channels.
 inline constexpr double ADC_SAMPLE_RATE = 240625.0 / 32.0;
 
@@ -32,6 +34,12 @@ public:
     // Counts x 65536 subtracted from every raw sample at a range; 0 at range 4.
     [[nodiscard]] int64_t OffsetAt(int range) const;
     [[nodiscard]] float LimitAt(int range) const;
+    // The least peak value the channel tells from nothing: what the range rules take as a
+    // signal at all (ADC_PEAK_004, 0.04 % of full scale) on its most sensitive range. Below it
+    // no range resolves a reading, whichever range the channel is on.
+    [[nodiscard]] float ResolutionFloor() const {
+        return static_cast<float>(ADC_PEAK_004) * ScaleAt(ADC_MEAS_RANGES - 1);
+    }
     // The value a measuring range shows at full scale, and its unit.
     [[nodiscard]] float FullScaleAt(int range) const;
     [[nodiscard]] const wchar_t* UnitAt(int range) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "platform/base/Format.h"
 
@@ -41,6 +42,10 @@ constexpr float kBridgeAbsorbV = 5.0f;
 // The ratio family ends a run through the reset step, after the feed is ramped down.
 constexpr int kRatioEnd = CCoreCodes::STEP_RESET;
 constexpr int kRampDown = CCoreCodes::STEP_RATIO_RAMP_DOWN;
+// Whether a sine of RMS value `rms` peaks where the channel resolves it.
+bool IsResolved(float rms, const CAdcChannel& channel) {
+    return std::numbers::sqrt2_v<float> * rms >= channel.ResolutionFloor();
+}
 
 }  // namespace
 
@@ -146,6 +151,9 @@ void CRatioSteps::RatioNextQuad() {
         m_core.PushStep(STEP_RATIO_MEASURE, 0);
         return;
     }
+    if (!RatioStepExcited(count)) {
+        return;
+    }
     // The feed is ramped down and switched off before the polarity check feeds the LV side.
     if (count == 1 && m_pRatioCurSeq->bInverted != 0 && m_pStepResult->aCh[0].Phase == 1) {
         m_core.PushStep(STEP_RATIO_RAMP_DOWN, 0);
@@ -209,6 +217,30 @@ void CRatioSteps::RatioStartSource(float u1, float u2) {
 void CRatioSteps::RatioFailReading() {
     m_core.RaiseError(ERR_ADC_INIT);
     m_core.Unwind(kRatioEnd, kRampDown);
+}
+
+bool CRatioSteps::RatioStepExcited(int count) {
+    float current = 0.0f;
+    float induced = 0.0f;
+    for (int q = 0; q < count; ++q) {
+        const RatioChannel& channel = m_pStepResult->aCh[static_cast<size_t>(q)];
+        current = std::max(current, channel.CuD);
+        induced = std::max(induced, channel.VRawX);
+    }
+    // The readings are those of records 5 (CuD) and 1 (VRawX).
+    const auto resolved = [this](float rms, int record) {
+        return IsResolved(rms, m_adc.GetChannel(m_adc.GetRecord(record).GetChannelIndex()));
+    };
+    if (resolved(current, 5) &&
+        (m_pRatioCurSeq->secondSide == SecondSide::Shorted || resolved(induced, 1))) {
+        return true;
+    }
+    Log(plat::Sprintf(L"Ratio: Current is too low in Step %i: %.6f A, %.6f V",
+                      m_nRatioStepIndex.load(), static_cast<double>(current),
+                      static_cast<double>(induced)));
+    m_core.RaiseError(ERR_CURRENT_LOW);
+    m_core.Unwind(kRatioEnd, kRampDown);
+    return false;
 }
 
 bool CRatioSteps::RatioStartDetector() {

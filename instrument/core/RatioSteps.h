@@ -70,6 +70,12 @@ private:
     [[nodiscard]] bool RatioHasReading();
     // Ends the run without the present step's value, on the converters' error.
     void RatioFailReading();
+    // Whether the sequence step's `count` quadruples, all read, excited the test object: a
+    // current the converters resolve, and an induced voltage they resolve on one quadruple at
+    // least, unless the second side is shorted. Without them nothing is connected that could
+    // have a ratio, and the run ends without the step, as a resistance run without current
+    // does; false then.
+    [[nodiscard]] bool RatioStepExcited(int count);
     // From cycle 6 of the energise steps: output 1 at `limit` plus the offset `record` reads,
     // within a window for the ramp. Taken once the reading is of samples the converters took
     // after the source started: a hardware thread that has fallen behind still reads what the

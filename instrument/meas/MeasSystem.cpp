@@ -97,6 +97,14 @@ int CheckRatioSequences(const CRatioMeas& ratio, IMeasCore& core) {
     return 0;
 }
 
+// A turns-ratio or short-circuit request into the template the run's sequences are built from.
+void TakeRatioRequest(CRatioMeas& ratio, const RatioRequest& request) {
+    ratio.SetSource(request.source);
+    ratio.SetGrounding(request.grounding);
+    ratio.SetCompensation(request.compensation);
+    ratio.SetSecondSide(request.secondSide);
+}
+
 // The phase 0..2 of a phase-pair code's low nibble; -1 for none.
 int PhaseOfCode(uint8_t code) {
     const int low = code & 0x0F;
@@ -357,17 +365,13 @@ bool CMeasSystem::SelectRatioConnections(const RatioConnections& pair) {
 
 int CMeasSystem::StartRatioOfConnections(const RatioRequest& request) {
     CRatioMeas& ratio = m_device.GetRatio();
-    ratio.SetSource(request.source);
-    ratio.SetGrounding(request.grounding);
-    ratio.SetCompensation(request.compensation);
+    TakeRatioRequest(ratio, request);
     return ratio.SelectConnections() ? StartRatio1Ph() : 0;
 }
 
 int CMeasSystem::StartRatioThreePhase(const RatioRequest& request) {
     CRatioMeas& ratio = m_device.GetRatio();
-    ratio.SetSource(request.source);
-    ratio.SetGrounding(request.grounding);
-    ratio.SetCompensation(request.compensation);
+    TakeRatioRequest(ratio, request);
     ratio.SetupTrRun();
     return ResetAndStartRatio();
 }
@@ -375,6 +379,7 @@ int CMeasSystem::StartRatioThreePhase(const RatioRequest& request) {
 int CMeasSystem::StartVectorGroup(const RatioSource& source) {
     CRatioMeas& ratio = m_device.GetRatio();
     ratio.SetSource(source);
+    ratio.SetSecondSide(SecondSide::Open);
     ratio.SetupVgdRun();
     return StartRatio();
 }
@@ -382,6 +387,7 @@ int CMeasSystem::StartVectorGroup(const RatioSource& source) {
 int CMeasSystem::StartMagneticBalance(const RatioSource& source, int mode, int middlePhase) {
     CRatioMeas& ratio = m_device.GetRatio();
     ratio.SetSource(source);
+    ratio.SetSecondSide(SecondSide::Open);
     ratio.SetMbInjection(mode, middlePhase);
     ratio.SetupMbRun();
     return ResetAndStartRatio();

@@ -74,11 +74,13 @@ struct TapRequest {
 };
 
 // A ratio run of the turns ratio or the short-circuit impedance as an application requests it:
-// its source, whether the test object is grounded, and the request for compensated measuring.
+// its source, whether the test object is grounded, the request for compensated measuring, and
+// whether its second side is shorted.
 struct RatioRequest {
     RatioSource source;
     DutGrounding grounding = DutGrounding::Ungrounded;
     Compensation compensation = Compensation::Off;
+    SecondSide secondSide = SecondSide::Open;
 };
 
 // Vector group results: the three step angles and the two consistency flags.

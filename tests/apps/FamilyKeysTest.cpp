@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Which start codes count, and whether the lock holds the application, are the row's.
 TEST_F(FamilyKeys, TheRowSaysWhatCountsAsReady) {
     static constexpr CAppFamilyMember kWarningsOnly = WithKeys({.readyCodes = {3}});
-    static constexpr CAppFamilyMember kNoStartCheck =
-        WithKeys({.startCheck = StartCheck::None, .readyCodes = {}});
     static constexpr CAppFamilyMember kLockIgnored = WithKeys({.lock = LockCheck::No});
     const struct {
         const CAppFamilyMember& member;
@@ -163,8 +161,6 @@ TEST_F(FamilyKeys, TheRowSaysWhatCountsAsReady) {
         bool start;
     } cases[] = {
         {kWarningsOnly, {}, false},
-        {kNoStartCheck, {}, true},
-        {kNoStartCheck, {.busy = true}, false},
         {kLockIgnored, {.locked = true}, true},
     };
     for (const auto& c : cases) {

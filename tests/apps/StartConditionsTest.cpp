@@ -59,7 +59,27 @@ const std::wstring kNoTapChanger =
     L"No tap changer defined ! Define it under Definition or load the test again.";
 
 const std::vector<StartCase> kCases = {
-    {"VectorGroupIsAlwaysReady", APP_VGD, [] { GiveDefinedTaps(0); }, START_READY, L""},
+    {"VectorGroupNeedsNoActualTap", APP_VGD, [] { GiveDefinedTaps(0); }, START_READY, L""},
+    {"VectorGroupRefusesASinglePhaseDut", APP_VGD,
+     [] {
+         theDutData->SetConnection(0, CONNECTION_SINGLE);
+         theDutData->SetConnection(1, CONNECTION_SINGLE);
+     },
+     START_NOT_AVAILABLE, L"Not available with this DUT type"},
+    {"VectorGroupRefusesACtPt", APP_VGD,
+     [] {
+         theDutData->SetConnection(0, CONNECTION_CT_PT);
+         theDutData->SetConnection(1, CONNECTION_CT_PT);
+     },
+     START_NOT_AVAILABLE, L"Not available with this DUT type"},
+    {"VectorGroupRefusesASinglePhaseSecondSideShown", APP_VGD,
+     [] {
+         theDutData->SetConnection(2, CONNECTION_SINGLE);
+         g_nSecondWinding = 1;
+     },
+     START_NOT_AVAILABLE, L"Not available with this DUT type"},
+    {"VectorGroupLeavesASinglePhaseWindingNotShown", APP_VGD,
+     [] { theDutData->SetConnection(2, CONNECTION_SINGLE); }, START_READY, L""},
     {"TemperatureRiseIsReady", APP_RIS, {}, START_READY, L""},
     {"DemagnetisationRefusesAnArbitraryPhaseDut", APP_DEM,
      [] { theDutData->SetConnection(0, CONNECTION_ARBITRARY); }, START_NOT_AVAILABLE,

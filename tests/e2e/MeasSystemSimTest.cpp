@@ -19,7 +19,8 @@ namespace {
 
 class MeasSystemOnSim : public ::testing::Test, protected e2e::MeasRig {
 protected:
-    MeasSystemOnSim() : e2e::MeasRig("preset=no_dut\nsim.noise=ideal\n") {}
+    // A transformer, so that a ratio run has a winding to excite on every step.
+    MeasSystemOnSim() : e2e::MeasRig("preset=ynd11_oltc\nsim.noise=ideal\n") {}
 
     // A single-phase ratio run of a Y-y pair, three sequence steps with one quadruple each, on
     // the test source with `recording`; 1 when it started.

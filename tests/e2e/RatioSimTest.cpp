@@ -131,18 +131,21 @@ TEST_P(TurnsRatioOnSim, MeasuresTheTurnsOfEveryPhaseInPhase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, TurnsRatioOnSim,
-    ::testing::Values(TurnsRatioCase{"YNd11_tap9", "ynd11_oltc", nullptr, RATIO_KIND_YN,
-                                     RATIO_KIND_D, 11, 3, OltcTurns(9)},
-                      TurnsRatioCase{"YNd11_tap1", "preset=ynd11_oltc\noltc.position=1", nullptr,
-                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(1)},
-                      TurnsRatioCase{"YNd11_tap17", "preset=ynd11_oltc\noltc.position=17", nullptr,
-                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(17)},
-                      TurnsRatioCase{"YNd11_tap10_moved_by_the_motor", "ynd11_oltc", "tap=up",
-                                     RATIO_KIND_YN, RATIO_KIND_D, 11, 3, OltcTurns(10)},
-                      TurnsRatioCase{"Dyn5", "dyn5_dist", nullptr, RATIO_KIND_D, RATIO_KIND_YN, 5,
-                                     3, 86.603},
-                      TurnsRatioCase{"single_phase", "single_phase", nullptr, RATIO_KIND_SINGLE,
-                                     RATIO_KIND_SINGLE, 0, 1, 26.087}),
+    ::testing::Values(
+        TurnsRatioCase{"YNd11_tap9", "ynd11_oltc", nullptr, RATIO_KIND_YN, RATIO_KIND_D, 11, 3,
+                       OltcTurns(9)},
+        TurnsRatioCase{"YNd11_tap1", "preset=ynd11_oltc\noltc.position=1", nullptr, RATIO_KIND_YN,
+                       RATIO_KIND_D, 11, 3, OltcTurns(1)},
+        TurnsRatioCase{"YNd11_tap17", "preset=ynd11_oltc\noltc.position=17", nullptr, RATIO_KIND_YN,
+                       RATIO_KIND_D, 11, 3, OltcTurns(17)},
+        TurnsRatioCase{"YNd11_tap10_moved_by_the_motor", "ynd11_oltc", "tap=up", RATIO_KIND_YN,
+                       RATIO_KIND_D, 11, 3, OltcTurns(10)},
+        TurnsRatioCase{"Dyn5", "dyn5_dist", nullptr, RATIO_KIND_D, RATIO_KIND_YN, 5, 3, 86.603},
+        TurnsRatioCase{"single_phase", "single_phase", nullptr, RATIO_KIND_SINGLE,
+                       RATIO_KIND_SINGLE, 0, 1, 26.087},
+        // The smallest voltage the ratio calibration induces on its reference.
+        TurnsRatioCase{"ratio_reference_1_to_10000", "preset=ratio_reference\noltc.position=37",
+                       nullptr, RATIO_KIND_SINGLE, RATIO_KIND_SINGLE, 0, 1, 10000.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 class ThreePhaseRatioOnSim : public RatioOnSim {
@@ -429,6 +432,7 @@ TEST_P(ImpedanceOnSim, ShortCircuitVoltageOfTheModelFromAnyStart) {
     RunUntil([] { return false; }, (1'000 - m_clock.Tick32() % 1'000) % 1'000 + startOffsetMs);
     ASSERT_NO_FATAL_FAILURE(Switch("lv_short=on"));
     PrepareSource(0);
+    m_request.secondSide = SecondSide::Shorted;
     ASSERT_TRUE(SelectConnections(c.kind, c.kind, 0));
     ASSERT_EQ(StartOfConnections(), 1);
     ASSERT_NO_FATAL_FAILURE(RunRatioToStandby());
@@ -472,5 +476,100 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(row.param).name) + "_" +
                std::to_string(std::get<1>(row.param)) + "ms";
     });
+
+// --- No transformer on the terminals ----------------------------------------------------------
+
+// The ratio runs, each started as its application starts it.
+enum class RatioRun { TurnsRatio, VectorGroup, MagneticBalance, Impedance };
+
+const char* RunName(RatioRun run) {
+    switch (run) {
+        case RatioRun::TurnsRatio:
+            return "turns_ratio";
+        case RatioRun::VectorGroup:
+            return "vector_group";
+        case RatioRun::MagneticBalance:
+            return "magnetic_balance";
+        case RatioRun::Impedance:
+            return "impedance";
+    }
+    return "";
+}
+
+struct NoTransformerCase {
+    const char* scenario;
+    RatioRun run;
+};
+
+void PrintTo(const NoTransformerCase& c, std::ostream* os) {
+    *os << c.scenario << " " << RunName(c.run);
+}
+
+// Terminals with no transformer on them: nothing connected, the resistor box and the two
+// calibration fixtures, under the turns ratio and the vector group; and the magnetic balance and
+// the short-circuit impedance, which take the same steps, with nothing connected.
+std::vector<NoTransformerCase> NoTransformerCases() {
+    std::vector<NoTransformerCase> cases;
+    for (const char* scenario : {"no_dut", "resistor_box", "cal_current", "cal_voltage"}) {
+        for (const RatioRun run : {RatioRun::TurnsRatio, RatioRun::VectorGroup}) {
+            cases.push_back({scenario, run});
+        }
+    }
+    cases.push_back({"no_dut", RatioRun::MagneticBalance});
+    cases.push_back({"no_dut", RatioRun::Impedance});
+    return cases;
+}
+
+class NoTransformerOnSim : public RatioOnSim,
+                           public ::testing::WithParamInterface<NoTransformerCase> {
+protected:
+    NoTransformerOnSim() : RatioOnSim(GetParam().scenario) {}
+
+    [[nodiscard]] int Start(RatioRun run) {
+        switch (run) {
+            case RatioRun::TurnsRatio:
+                PrepareSource(1);
+                return SelectConnections(RATIO_KIND_YN, RATIO_KIND_D, 11) ? StartOfConnections()
+                                                                          : 0;
+            case RatioRun::VectorGroup:
+                PrepareSource(1);
+                return m_system.StartVectorGroup(m_request.source);
+            case RatioRun::MagneticBalance:
+                PrepareSource(1);
+                return m_system.StartMagneticBalance(m_request.source, 1, 1);
+            case RatioRun::Impedance:
+                PrepareSource(0);
+                m_request.secondSide = SecondSide::Shorted;
+                return SelectConnections(RATIO_KIND_D, RATIO_KIND_D, 0) ? StartOfConnections() : 0;
+        }
+        return 0;
+    }
+};
+
+// The first step drives no current the converters resolve, or induces no voltage they resolve on
+// the second side: whatever the detector divides, it is no ratio. The run ends there with the
+// current too low, switched off, and the step's readings never reach the user-interface side.
+TEST_P(NoTransformerOnSim, TheFirstStepEndsTheRunWithTheCurrentTooLow) {
+    ASSERT_TRUE(ReachStandby());
+    ASSERT_EQ(Start(GetParam().run), 1);
+    ASSERT_NO_FATAL_FAILURE(RunToStandby());
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_CURRENT_LOW);
+    ExpectHardwareReset();
+    EXPECT_EQ(m_system.GetRatioSeqIndex(), 0);
+    EXPECT_EQ(m_system.GetRatioStepIndex(), 0);
+    for (const RatioSeqResult& seq : m_system.GetRatio().GetResults()) {
+        for (const RatioStepResult& step : seq) {
+            for (const RatioChannel& channel : step.aCh) {
+                EXPECT_EQ(channel.VRawH, 0.0f);
+                EXPECT_EQ(channel.RrD, 0.0f);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NoTransformerOnSim, ::testing::ValuesIn(NoTransformerCases()),
+                         [](const auto& row) {
+                             return std::string(row.param.scenario) + "_" + RunName(row.param.run);
+                         });
 
 }  // namespace

@@ -817,7 +817,8 @@ TEST_F(FamilySteps, EveryFamilyStoppedAtItsStartEndsThroughTheEndStep) {
 }
 
 // A turns ratio run of one step and one quadruple on converters that read the supply's output on
-// the voltage channels, four times as much on channel 0 as on channel 1; auto-recorded.
+// the voltage channels, four times as much on channel 0 as on channel 1, and a current in step
+// with it on channel 3 (m_fCurrentCounts per volt); auto-recorded.
 class RatioRun : public FamilySteps {
 protected:
     RatioRun() {
@@ -833,12 +834,12 @@ protected:
         seq.aStep[0].nQuadCount = 1;
         seq.nStepCount = 1;
         const CMainSupply& supply = m_core.GetMainSupply();
-        m_adc.m_signal = [&supply](int channel, int64_t n) {
-            constexpr std::array<double, 4> kCountsPerVolt{3e5, 7.5e4, 0.0, 0.0};
+        m_adc.m_signal = [this, &supply](int channel, int64_t n) {
+            const std::array<double, 4> countsPerVolt{3e5, 7.5e4, 0.0, m_fCurrentCounts};
             const double w = 2 * 3.14159265358979323846 * supply.GetActualFrequency() /
                              ADC_SAMPLE_RATE * static_cast<double>(n);
             return static_cast<int32_t>(
-                std::lround(kCountsPerVolt.at(channel) * supply.GetAmplitude() * std::sin(w)));
+                std::lround(countsPerVolt.at(channel) * supply.GetAmplitude() * std::sin(w)));
         };
     }
 
@@ -879,30 +880,35 @@ protected:
     }
 
     RatioSeqs m_seqs{};
+    double m_fCurrentCounts = 1e4;
 };
 
 // A window in which the converters delivered nothing of channel 0 for a moment (shorter than
 // the lost link takes to lock the instrument) reads nothing there: the step gives no value and
-// is not handed over, and the run ends through the discharge on the converters' error. With the
-// converters whole the step is handed over with its ratio, also when it was asked to move on
-// before its reading: the request waits for the reading.
+// is not handed over, and the run ends through the discharge on the converters' error. So does a
+// step that drives no current, on the current too low. With the converters whole the step is
+// handed over with its ratio, also when it was asked to move on before its reading: the request
+// waits for the reading.
 TEST_F(RatioRun, AStepIsHandedOverOnlyWithAReading) {
     MakeReady();
     struct Case {
         const char* what;
         uint8_t silent;
+        double currentCounts;
         bool nextAtOnce;
         int errorBits;
         int stepsHandedOver;
         float ratio;
     };
     const Case cases[] = {
-        {"converters whole", 0x00, false, 0, 1, 4.0f},
-        {"asked to move on before its reading", 0x00, true, 0, 1, 4.0f},
-        {"channel 0 silent", 0x01, false, CInstrCore::ERR_ADC_INIT, 0, 0.0f},
+        {"converters whole", 0x00, 1e4, false, 0, 1, 4.0f},
+        {"asked to move on before its reading", 0x00, 1e4, true, 0, 1, 4.0f},
+        {"channel 0 silent", 0x01, 1e4, false, CInstrCore::ERR_ADC_INIT, 0, 0.0f},
+        {"no current", 0x00, 0.0, false, CInstrCore::ERR_CURRENT_LOW, 0, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        m_fCurrentCounts = c.currentCounts;
         RunToTheWindow();
         if (c.nextAtOnce) {
             m_core.RequestNext();

@@ -22,6 +22,9 @@
 namespace program_test {
 namespace {
 
+// The measurement error code of a current too low.
+constexpr int kCurrentTooLow = 10;
+
 struct DetectionCase {
     const char* name;
     // A preset, or a file of the scenarios folder.
@@ -111,16 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
             "Yyn0", ScenarioFile("yyn0_dist"), 0, false, true, {L"Yyn", L"Dzn"}, {L"Zzn"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// A single-phase transformer has no second and third phase for the three-phase steps: the
-// shifts fit no clock, the run is kept as one of arbitrary phase and leaves no pair to choose.
-TEST_F(VectorGroupSinglePhase, LeavesNoPairToChoose) {
+// A single-phase transformer under a three-phase definition: the three-phase steps feed
+// terminals its winding does not join, and drive no current the converters resolve. The run ends
+// with the current too low and keeps no record, where it kept shifts of noise as one of arbitrary
+// phase. (A single-phase definition does not offer the detection at all.)
+TEST_F(VectorGroupSinglePhase, EndsWithTheCurrentTooLowAndKeepsNoRecord) {
     ASSERT_NO_FATAL_FAILURE(RunFromTheStartKey());
     EXPECT_TRUE(OutputsOff());
-    const std::optional<CVGDRecord> record = PairRecord();
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->clock, VGD_CLOCK_ARBITRARY);
-    EXPECT_TRUE(PairsOf(*record, VGD_COMMON).empty());
-    EXPECT_TRUE(PairsOf(*record, VGD_UNCOMMON).empty());
+    EXPECT_EQ(d.Read<int>([] { return theMeasSystem->GetMeasError(); }), kCurrentTooLow);
+    EXPECT_FALSE(PairRecord());
     EXPECT_FALSE(d.Describe(d.Ctl(Dialog(), vgd_ids::kPrompt))["visible"] == L"1") << "no prompt";
     EXPECT_TRUE(SelectableButtons().empty());
     Shoot("vector-group-single-phase");
