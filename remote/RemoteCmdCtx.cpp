@@ -10,7 +10,6 @@
 #include "foundation/NoValue.h"
 #include "platform/base/TextCodec.h"
 #include "remote/RemoteCmdParser.h"
-#include "remote/RemoteState.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ bool HasValue(float value) {
 }
 
 }  // namespace
-
-CRemoteDutValues& CRemoteCmdCtx::Dut() const {
-    return m_state.CapturedDut(m_host);
-}
-
-CRemoteSettingValues& CRemoteCmdCtx::Settings() const {
-    return m_state.CapturedSettings(m_host);
-}
 
 void CRemoteCmdCtx::AppendText(std::wstring_view text) {
     reply += plat::Encode(plat::Codec::Windows1252, text);

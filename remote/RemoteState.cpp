@@ -4,6 +4,7 @@
 #include "foundation/ui/WindowMessages.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasStatus.h"
+#include "remote/RemoteCmdCtx.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/DutData.h"
 #include "testrecord/LiveTest.h"
@@ -78,6 +79,16 @@ CRemoteDutValues& CRemoteState::CapturedDut(const CRemoteHost& host) {
 CRemoteSettingValues& CRemoteState::CapturedSettings(const CRemoteHost& host) {
     CaptureOnce(host);
     return m_settings;
+}
+
+// The context's copies live here, beside the capture, so that the parser and its context build
+// without the live objects the capture reads (the parser's fuzz target links them alone).
+CRemoteDutValues& CRemoteCmdCtx::Dut() const {
+    return m_state.CapturedDut(m_host);
+}
+
+CRemoteSettingValues& CRemoteCmdCtx::Settings() const {
+    return m_state.CapturedSettings(m_host);
 }
 
 bool CRemoteState::LeaveRemoteMode(const CRemoteHost& host) {
