@@ -260,7 +260,9 @@ struct CSettingFields {
                      SettingPresets({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 16, 32}, 5)},
          .screen = setting_detail::kCurrentRange,
          .remote = setting_detail::kCurrentRange,
-         .file = setting_detail::kCurrentRange},
+         // Files written before the screen's lower limit held may keep 0 A for a winding they
+         // never measured: it loads as it stands, and a start with it is refused.
+         .file = SettingRange(0, 32)},
         {.id = SettingId::Voltage,
          .name = L"voltage",
          .unit = L"V",

@@ -148,7 +148,8 @@ bool CMeasSystem::MapCommonStatus(int status, int& state) const {
 }
 
 uint8_t CMeasSystem::JudgeStable(int state, Readings readings) const {
-    if (state != RUN_MEASURING) {
+    // A poll that finds the run measuring for the first time shows Measuring before any record.
+    if (state != RUN_MEASURING || m_nRunState != RUN_MEASURING) {
         return 0;
     }
     const LiveReadings live = GetCore().GetLiveReadings();

@@ -327,7 +327,8 @@ private:
     bool MapCommonStatus(int status, int& state) const;
     // The ratio results handed over since the last take into the ratio measurement.
     void TakeRatioResults();
-    // Whether the run is measuring and every selected winding's channel is stable in this
+    // Whether the run is measuring, as the poll before found it too, and every selected
+    // winding's channel is stable in this
     // measuring phase: its resistance stable, or, where the run needs the winding's charge over
     // rather than its final value (the tap changer's values before and after each change),
     // stable or rising, as a winding warmed from outside reads. Only the flags of a judgement

@@ -289,16 +289,17 @@ protected:
 
 // The program stops talking to the board for longer than its watchdog: the board cuts the
 // outputs off and drops the acknowledge, and by the next read the watchdog is fed again, so no
-// alarm is left to name. The run still ends with the lock's error, never as if it had its result.
-TEST_F(LostReady, WithNothingLeftToNameEndsTheRunWithTheInterlockError) {
+// alarm is left to name. The run ends with its cause, the instrument that could not keep up, as
+// a hardware failure: never as if it had its result, and never as an interlock nobody touched.
+TEST_F(LostReady, WithNothingLeftToNameEndsTheRunAsTheInstrumentFallingBehind) {
     ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY; }, 10'000));
     Start(Run::Resistance);
     ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_MEASURING; }, 60'000)) << m_trace;
     ASSERT_TRUE(m_clock.AdvanceBy(std::chrono::milliseconds(1'500)));
     ASSERT_TRUE(Watch([&] { return m_system.GetRunState() == RUN_STANDBY && InStandby(); }, 60'000))
         << m_trace;
-    EXPECT_EQ(m_system.GetMeasError(), 7) << m_trace;
-    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_EMERGENCY) << m_trace;
+    EXPECT_EQ(m_system.GetMeasError(), 6) << m_trace;
+    EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_ADC_INIT) << m_trace;
     ExpectHardwareReset();
 }
 
@@ -484,7 +485,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
                  {"fault.swap=off"},
                  {Bit(RUN_STANDBY), -1, L"", 2, L"HV-LV reverse", CInstrCore::ERR_HV_LV_REVERSE}},
-        // The delta winding has no X0: the HV current lead lands on nothing.
+        // The delta winding has no X0: the HV current lead lands on nothing, which the check
+        // pulse finds before any test current, as it finds a neutral the definition gives a
+        // winding that has none.
         FaultRow{
             "HvLvCablesSwappedOnADeltaWinding",
             &kYNd11,
@@ -492,7 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
             Moment::BeforeStart,
             {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
             {"fault.swap=off"},
-            {Bit(RUN_STANDBY), -1, L"", 10, L"Current is too low", CInstrCore::ERR_CURRENT_LOW}},
+            {Bit(RUN_STANDBY), -1, L"", 13, L"Definition does not fit the wiring",
+             CInstrCore::ERR_DEFINITION}},
         FaultRow{
             "LvCableReversed",
             &kYNd11,

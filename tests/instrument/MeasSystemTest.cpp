@@ -98,9 +98,11 @@ TEST_F(MeasSystemTest, StableFlagOfTheResistanceUpdates) {
     MeasSystemProbe::Stable(m_system) = 1;
     ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 2, 103));
     EXPECT_EQ(m_system.IsStable(), 0);
+    ASSERT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 3, 104));
+    EXPECT_EQ(m_system.IsStable(), 0);
     // No winding selected: nothing is unstable.
     MeasSystemProbe::WindingSelection(m_system) = {0, 0, 0};
-    EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 3, 104));
+    EXPECT_TRUE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
     EXPECT_EQ(m_system.IsStable(), 1);
     EXPECT_FALSE(Update(&CMeasSystem::UpdateRunStateRes, 4, 104));
     // The third winding's channel has no stable history yet.
@@ -121,8 +123,11 @@ TEST_F(MeasSystemTest, StableFlagBelongsToItsOwnPhase) {
                               &CMeasSystem::UpdateRunStateDemag}) {
         MeasSystemProbe::WindingSelection(m_system) = {1, 0, 0};
         m_core.judgement = Judgement{.number = n, .stableBits = kWinding0};
-        // A phase's own flags count at the first poll that sees it measure, whatever it missed.
+        // A phase's own flags count once two polls have seen it measure, whatever they missed
+        // before.
         (void)Update(update, RUN_STANDBY, 104);
+        EXPECT_FALSE(m_system.IsStable());
+        (void)Update(update, RUN_MEASURING, 104);
         EXPECT_TRUE(m_system.IsStable());
         // Recorded and ended: standby, discharging or a lock are never stable.
         for (const int status : {100, 105, 50}) {
@@ -131,7 +136,7 @@ TEST_F(MeasSystemTest, StableFlagBelongsToItsOwnPhase) {
         }
         // A start is on its way: the flags of the judgement before it are not its own.
         m_system.BeginRunWithoutSteps();
-        (void)Update(update, RUN_STANDBY, 104);
+        (void)Update(update, RUN_MEASURING, 104);
         EXPECT_FALSE(m_system.IsStable());
         m_core.judgement = Judgement{.number = n + 1};
         (void)Update(update, RUN_MEASURING, 104);

@@ -21,7 +21,9 @@ namespace program_test {
 // and the winding, by the positions the settings name.
 namespace rise {
 inline constexpr uint16_t kInterval = 60;
-inline constexpr float kStableHours = 0.05f;
+// The shortest stable time the settings take (from the screen, the remote and a file alike): a
+// shorter one would be saved in the template and replaced at the next start.
+inline constexpr float kStableHours = 0.1f;
 inline constexpr float kThreshold = 1.0f;
 inline constexpr int kOilGradient = 0;
 inline constexpr int kWindingGradient = 3;

@@ -240,7 +240,9 @@ TEST_F(TempRise, AStableTransformerEndsStep1AfterTheStableTimeAndGoesToTheHeatRu
     ASSERT_TRUE(IsBusy());
     ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_STABLE, 2 * rise::kInterval * 1000));
     Shoot("trise-stable");
-    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_WAITING, 5 * rise::kInterval * 1000));
+    // The stable time from the first stable sample, and an interval to spare.
+    const auto stableMs = static_cast<int64_t>(rise::kStableHours * 3600.0f) * 1000;
+    ASSERT_TRUE(RunUntilStep(CAppRis::STEP_1_WAITING, stableMs + 2 * rise::kInterval * 1000));
     EXPECT_NE(BoxText().find(L"Cooling Curve"), std::wstring::npos);
     Shoot("trise-done");
 
