@@ -488,15 +488,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The delta winding has no X0: the HV current lead lands on nothing, which the check
         // pulse finds before any test current, as it finds a neutral the definition gives a
         // winding that has none.
-        FaultRow{
-            "HvLvCablesSwappedOnADeltaWinding",
-            &kYNd11,
-            Run::HvLv,
-            Moment::BeforeStart,
-            {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
-            {"fault.swap=off"},
-            {Bit(RUN_STANDBY), -1, L"", 13, L"Definition does not fit the wiring",
-             CInstrCore::ERR_DEFINITION}},
+        FaultRow{"HvLvCablesSwappedOnADeltaWinding",
+                 &kYNd11,
+                 Run::HvLv,
+                 Moment::BeforeStart,
+                 {"fault.swap=H0:X0,H1:X1,H2:X2,H3:X3"},
+                 {"fault.swap=off"},
+                 {Bit(RUN_STANDBY), -1, L"", 13, L"Definition does not fit the wiring",
+                  CInstrCore::ERR_DEFINITION}},
         FaultRow{
             "LvCableReversed",
             &kYNd11,
