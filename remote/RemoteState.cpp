@@ -63,7 +63,8 @@ bool CRemoteState::EnterRemoteMode(const CRemoteHost& host) {
 }
 
 void CRemoteState::CaptureOnce(const CRemoteHost& host) {
-    if (m_bCaptured) {
+    // Only a live test that exists can be copied; without one the copy stays as it is.
+    if (m_bCaptured || !theDutData.IsConstructed() || !theSetupData.IsConstructed()) {
         return;
     }
     host.FinishStartup();
