@@ -35,7 +35,6 @@ import argparse
 import collections
 import os
 import signal
-import socket
 import sys
 import threading
 import time
@@ -45,6 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "remote"))
 import run_follow  # noqa: E402
+from started_program import program_clock_s  # noqa: E402
 import soak_sequences as soak  # noqa: E402
 
 # Simulated seconds after which a run that has not ended is a hang.
@@ -57,6 +57,9 @@ CLOCK_STILL_S = 120.0
 RES_VALUES = {"R HV1": 0, "R LV3": 5}
 TR_VALUES = {"TR 1": 0, "TR 2": 1, "TR 3": 2}
 
+# How long the simulator's panel may take to tell the clock of a loaded program.
+PANEL_TIMEOUT_S = 30.0
+
 # Event log lines that tell of a program that fell behind, counted per program.
 BEHIND_LINES = (
     ("rows lost", "ADC: Samples lost"),
@@ -65,24 +68,6 @@ BEHIND_LINES = (
     ("no reading", "No Reading in Step"),
     ("could not keep up", "could not keep up"),
 )
-
-
-def panel_clock_s(data, timeout_s=30.0):
-    """The program's clock in seconds, as its simulator's panel tells it."""
-    with socket.socket(socket.AF_UNIX) as s:
-        s.settimeout(timeout_s)
-        s.connect(os.path.join(data, "sim-panel.sock"))
-        s.sendall(b"clock?\n")
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(64)
-            if not chunk:
-                break
-            reply += chunk
-    text = reply.decode("ascii", "replace").strip()
-    if not text.startswith("ok "):
-        raise OSError("the simulator's panel answered %r to clock?" % text)
-    return int(text[3:]) / 1000.0
 
 
 class ProgramClock:
@@ -95,7 +80,7 @@ class ProgramClock:
         self.moved_at = time.monotonic()
 
     def __call__(self):
-        now = panel_clock_s(self.data)
+        now = program_clock_s(self.data, PANEL_TIMEOUT_S)
         if self.last is None or now != self.last:
             self.last = now
             self.moved_at = time.monotonic()

@@ -23,7 +23,7 @@ import pyvisa
 
 # The helpers below are imported from the source tree, which keeps no compiled copies.
 sys.dont_write_bytecode = True
-from started_program import STARTED, Program, free_port  # noqa: E402
+from started_program import STARTED, Program, free_port, program_clock_s  # noqa: E402
 
 # Fast enough for a short test, slow enough for the simulated hardware's 10 ms grid on a
 # loaded machine.
@@ -32,27 +32,6 @@ TIME_SCALE = 50
 RUN_BOUND_S = 6000
 RES_WINDINGS = 3
 PHASES = 3
-
-
-def program_clock_s(data, timeout_s=60):
-    """The program's clock, in seconds since its start, as the simulator's panel in the data root
-    tells it: what a run takes is bounded by it, since on a machine that cannot keep up the clock
-    runs slower than its scale and the client's own clock would cut the run short. The socket's
-    timeout only guards against a program that no longer answers at all."""
-    with socket.socket(socket.AF_UNIX) as s:
-        s.settimeout(timeout_s)
-        s.connect(os.path.join(data, "sim-panel.sock"))
-        s.sendall(b"clock?\n")
-        reply = b""
-        while not reply.endswith(b"\n"):
-            chunk = s.recv(64)
-            if not chunk:
-                break
-            reply += chunk
-    text = reply.decode("ascii", "replace").strip()
-    if not text.startswith("ok "):
-        raise OSError("the simulator's panel answered %r to clock?" % text)
-    return int(text[3:]) / 1000.0
 
 
 def check(condition, what):

@@ -31,6 +31,27 @@ class Fault(AssertionError):
     """The program reported a fault of its own, or did not end in order."""
 
 
+def program_clock_s(data, timeout_s=60):
+    """The program's clock, in seconds since its start, as the simulator's panel in the data root
+    tells it: what a run takes is bounded by it, since on a machine that cannot keep up the clock
+    runs slower than its scale and the client's own clock would cut the run short. The socket's
+    timeout only guards against a program that no longer answers at all."""
+    with socket.socket(socket.AF_UNIX) as s:
+        s.settimeout(timeout_s)
+        s.connect(os.path.join(data, "sim-panel.sock"))
+        s.sendall(b"clock?\n")
+        reply = b""
+        while not reply.endswith(b"\n"):
+            chunk = s.recv(64)
+            if not chunk:
+                break
+            reply += chunk
+    text = reply.decode("ascii", "replace").strip()
+    if not text.startswith("ok "):
+        raise OSError("the simulator's panel answered %r to clock?" % text)
+    return int(text[3:]) / 1000.0
+
+
 def free_port():
     """A port of 127.0.0.1 that was free a moment ago, for the program started next. It lies
     below the range the system hands out for outgoing connections and for port 0, so that no
