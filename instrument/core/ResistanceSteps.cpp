@@ -56,6 +56,10 @@ constexpr float kNoRatio = 1000.0f;
 // pulse may still be from before it.
 constexpr int kCheckPulsePoints = 1000;
 constexpr int kCheckPulseWaitCycles = 10;
+// A sense pair on a winding that the check pulse drives, or on one coupled to it, sums at least
+// this much of the pulse's step over the capture (the open input of a terminal on no winding
+// sums a few units).
+constexpr float kCheckPulseLeastSum = 50.0f;
 // A current that still falls to this share of its least within DISCHARGE_STALL_CYCLES decays in
 // a loop of the winding, however slowly; one that does not is no current the winding carries,
 // but a converter's zero that drifted.
@@ -493,8 +497,15 @@ void CResistanceSteps::ResistanceRatioCheckEnd() {
     if (r.m_bLimitVoltage) {
         s.SetSteps(Setpoint::Voltages, std::clamp(1.0f / std::fabs(m_fScopeRatio), 0.01f, 0.5f));
     }
-    Log(plat::Sprintf(L"RatioCheck = %f", m_fScopeRatio));
+    const auto [sumHv, sumLv] = m_adc.GetScope().GetStepSums();
+    Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", m_fScopeRatio, sumHv, sumLv));
     Log(plat::Sprintf(L"VoltageStep = %f", s.GetStep(Setpoint::A01)));
+    if (!SensesCheckPulse(sumHv, sumLv)) {
+        Log(L"RatioCheck: No Response, Definition Does Not Fit the Wiring");
+        m_core.RaiseError(ERR_DEFINITION);
+        m_core.Unwind(STEP_END, STEP_DISCHARGE);
+        return;
+    }
     if (r.m_fVoltageLimit > r.m_fVoltageLimitP) {
         s.SetChargeCeilings(CSourceCtrl::Charge::PowerLimited);
         m_core.PushStep(kChargePower, 0);
@@ -502,6 +513,21 @@ void CResistanceSteps::ResistanceRatioCheckEnd() {
         s.SetChargeCeilings(CSourceCtrl::Charge::Full);
         m_core.PushStep(kChargeFull, 0);
     }
+}
+
+bool CResistanceSteps::SensesCheckPulse(float sumHv, float sumLv) const {
+    // A run of one winding of a definition senses that winding alone; the pulse drives it
+    // through the same terminals as the charge will, so its sense pair sees the pulse whenever
+    // the definition fits the wiring. A pair that sees nothing is on a terminal of no winding
+    // (a neutral the winding does not have, a delta taken for a star): charged, the winding
+    // would read the few microvolts of an open input as its resistance. The classic runs
+    // measure resistors on both pairs, with no definition to check.
+    const bool hv = m_adc.IsVoltageOutputEnabled(0);
+    const bool lv = m_adc.IsVoltageOutputEnabled(1);
+    if (hv == lv) {
+        return true;
+    }
+    return std::fabs(hv ? sumHv : sumLv) >= kCheckPulseLeastSum;
 }
 
 void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {
@@ -904,7 +930,7 @@ void CResistanceSteps::HvLvRatioCheckEnd() {
     // What the pulse changed, not the voltages the windings may still carry from a run before.
     const auto [sumHv, sumLv] = scope.GetStepSums();
     Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", r, sumHv, sumLv));
-    if (std::fabs(sumHv) < 50.0f || std::fabs(sumLv) < 50.0f) {
+    if (std::fabs(sumHv) < kCheckPulseLeastSum || std::fabs(sumLv) < kCheckPulseLeastSum) {
         // The definition pairs the HV phase with the LV phase on the same limb, whatever the
         // connections, so the pulse shows on both sense pairs; one that sees nothing of it is on
         // no winding of that limb: a neutral the winding does not have, a delta taken for a star.
