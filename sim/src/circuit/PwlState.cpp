@@ -51,6 +51,15 @@ bool IsVoltageState(uint8_t segment) {
     return segment == Code(PwlState::PlusCv) || segment == Code(PwlState::MinusCv);
 }
 
+// A channel at vmax that carries nothing stands on the corner of its constant-voltage and open
+// segments, where both hold. A channel beside another at the same voltage (a stage switched
+// off puts every channel at 0 V) sits there, and the rounding of its current and voltage would
+// flip it between the two in every solve of a sample: the segment search never settles, and
+// the sample stands on whatever the last solve found, an interrupted current included. It
+// leaves the corner only by more than rounding.
+constexpr double kCornerAmps = 1e-9;
+constexpr double kCornerVolts = 1e-9;
+
 }  // namespace
 
 SupplyChannel::SupplyChannel(NodeId plus, NodeId minus)
@@ -87,7 +96,7 @@ PwlState SupplyChannel::NextState(PwlState state, double v, double i) const {
     const bool drives = m_drive.amps > 0.0;
     switch (state) {
         case PwlState::Open:
-            if (drives && v < m_drive.vmax) {
+            if (drives && v < m_drive.vmax - kCornerVolts) {
                 return PwlState::PlusCv;
             }
             return v < low ? PwlState::MinusCv : PwlState::Open;
@@ -98,7 +107,7 @@ PwlState SupplyChannel::NextState(PwlState state, double v, double i) const {
             if (i > c) {
                 return PwlState::Cc;
             }
-            return i < 0.0 ? PwlState::Open : PwlState::PlusCv;
+            return i < -kCornerAmps ? PwlState::Open : PwlState::PlusCv;
         case PwlState::Cc:
             if (!drives) {
                 return v < low ? PwlState::MinusCv : PwlState::Open;
