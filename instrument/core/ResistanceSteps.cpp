@@ -130,7 +130,8 @@ void CResistanceSteps::DoResistanceSteps() {
     static constexpr auto kRows = std::to_array<StepRow<S>>({
         {STEP_START_RESISTANCE, STATUS_KEEP, OnStop::Ignore, 0, &S::StartResistance},
         {STEP_SETUP, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ResistanceSetupStep},
-        {STEP_RATIO_CHECK, STATUS_INITIALIZING, OnStop::Unwind, 0, &S::ResistanceRatioCheck},
+        {STEP_RATIO_CHECK, STATUS_INITIALIZING, OnStop::Unwind, STEP_DISCHARGE,
+         &S::ResistanceRatioCheck},
         {kChargePower, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ChargePowerLimited},
         {kChargeFull, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ChargeFull},
         {kLowPower, STATUS_CHARGING, OnStop::Unwind, STEP_DISCHARGE, &S::ResistanceLowPowerSwitch},

@@ -508,4 +508,63 @@ TEST_F(HvLvCheckPulse, ReversedLowVoltageSenseEndsTheRunBeforeAnyTestCurrent) {
     ExpectHardwareReset();
 }
 
+// One row: a transformer and a single winding's phase of a definition that fits it.
+struct PulseStopRow {
+    const char* name;
+    const char* scenario;
+    CResDefinition def;
+};
+
+void PrintTo(const PulseStopRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CheckPulseStop : public ::testing::TestWithParam<PulseStopRow>, protected e2e::MeasRig {
+protected:
+    CheckPulseStop() : e2e::MeasRig(GetParam().scenario) {
+        m_poll = &CMeasSystem::UpdateRunStateRes;
+    }
+};
+
+// The check pulse magnetises the winding before any test current flows; a stop while it is
+// on ends the run as a stop in the charge does, with the winding's current taken by the
+// outputs before a relay opens: no over-voltage event, nothing held, the hardware reset.
+TEST_P(CheckPulseStop, TakesThePulsesCurrentBeforeTheRelaysOpen) {
+    ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
+    m_system.SetResistanceDefinition(GetParam().def);
+    const uint16_t events = m_core.GetSafety().GetEventCounter();
+    int kind = 0;
+    int phaseA = -1;
+    int phaseB = -1;
+    int code = NEXT_SLOT_EMPTY;
+    while (code == NEXT_SLOT_EMPTY) {
+        code = m_system.StartNextResistance(kind, phaseA, phaseB);
+    }
+    ASSERT_EQ(code, NEXT_STARTED);
+    // The pulse is on once the check has run its fifth cycle.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return m_core.GetStep() == CResistanceSteps::STEP_RATIO_CHECK && m_core.GetCycle() >= 5;
+        },
+        20'000));
+    m_system.RequestStop();
+    ASSERT_TRUE(RunState(RUN_STANDBY, 60'000)) << "step 0x" << std::hex << m_core.GetStep();
+    EXPECT_EQ(m_core.GetErrorBits(), 0);
+    EXPECT_EQ(m_core.GetSafety().GetEventCounter(), events) << "over-voltage events";
+    EXPECT_FALSE(m_core.IsDischargeHeld());
+    ExpectHardwareReset();
+}
+
+const PulseStopRow kPulseStopRows[] = {
+    {"YNd11HvPhase", "ynd11_oltc",
+     YnMode(Def(kResistanceSimYn, kResistanceSimD, 11, {1, 0, 0}, {0, 0, 0}, 4.0f, 12.0f))},
+    {"Dyn11LvPhase", "dyn11_power",
+     YnMode(Def(kResistanceSimD, kResistanceSimYn, 11, {0, 0, 0}, {1, 0, 0}, 4.0f, 12.0f))},
+    {"Dyn5HvPhase", "dyn5_dist",
+     Def(kResistanceSimD, kResistanceSimYn, 5, {1, 0, 0}, {0, 0, 0}, 1.0f, 1.0f)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windings, CheckPulseStop, ::testing::ValuesIn(kPulseStopRows),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
