@@ -263,6 +263,11 @@ CScopeCapture::StepSums CScopeCapture::GetStepSums() const {
     return m_sums;
 }
 
+CScopeCapture::VoltageLevels CScopeCapture::GetArmedLevels() const {
+    const std::lock_guard lock(m_lock);
+    return m_levels;
+}
+
 int CScopeCapture::GetPointsAfterTrigger() const {
     const std::lock_guard lock(m_lock);
     return m_nPostCounter;

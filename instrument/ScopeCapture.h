@@ -75,6 +75,8 @@ public:
     [[nodiscard]] float GetRatio() const;
     // The sums of the last ComputeRatio.
     [[nodiscard]] StepSums GetStepSums() const;
+    // The levels the last Arm was given.
+    [[nodiscard]] VoltageLevels GetArmedLevels() const;
     // The points taken since the trigger.
     [[nodiscard]] int GetPointsAfterTrigger() const;
 

@@ -60,6 +60,9 @@ constexpr int kCheckPulseWaitCycles = 10;
 // this much of the pulse's step over the capture (the open input of a terminal on no winding
 // sums a few units).
 constexpr float kCheckPulseLeastSum = 50.0f;
+// A single winding's pair that already carries at least this voltage when the pulse comes is on
+// a winding too: the same least sum over the points the check waits for.
+constexpr float kCheckPulseLeastVolts = kCheckPulseLeastSum / kCheckPulsePoints;
 // A current that still falls to this share of its least within DISCHARGE_STALL_CYCLES decays in
 // a loop of the winding, however slowly; one that does not is no current the winding carries,
 // but a converter's zero that drifted.
@@ -501,7 +504,7 @@ void CResistanceSteps::ResistanceRatioCheckEnd() {
     const auto [sumHv, sumLv] = m_adc.GetScope().GetStepSums();
     Log(plat::Sprintf(L"RatioCheck = %f - SumHV = %f - SumLV = %f", m_fScopeRatio, sumHv, sumLv));
     Log(plat::Sprintf(L"VoltageStep = %f", s.GetStep(Setpoint::A01)));
-    if (!SensesCheckPulse(sumHv, sumLv)) {
+    if (!SensesCheckPulse()) {
         Log(L"RatioCheck: No Response, Definition Does Not Fit the Wiring");
         m_core.RaiseError(ERR_DEFINITION);
         m_core.Unwind(STEP_END, STEP_DISCHARGE);
@@ -516,19 +519,26 @@ void CResistanceSteps::ResistanceRatioCheckEnd() {
     }
 }
 
-bool CResistanceSteps::SensesCheckPulse(float sumHv, float sumLv) const {
+bool CResistanceSteps::SensesCheckPulse() const {
     // A run of one winding of a definition senses that winding alone; the pulse drives it
     // through the same terminals as the charge will, so its sense pair sees the pulse whenever
     // the definition fits the wiring. A pair that sees nothing is on a terminal of no winding
     // (a neutral the winding does not have, a delta taken for a star): charged, the winding
-    // would read the few microvolts of an open input as its resistance. The classic runs
+    // would read the few microvolts of an open input as its resistance. A winding may still
+    // carry a voltage of its own, induced by the current an earlier phase left circulating in
+    // a delta, as high as the pulse's: the pulse then drives nothing and changes nothing, but
+    // the pair that reads that voltage is on the winding all the same. The classic runs
     // measure resistors on both pairs, with no definition to check.
     const bool hv = m_adc.IsVoltageOutputEnabled(0);
     const bool lv = m_adc.IsVoltageOutputEnabled(1);
     if (hv == lv) {
         return true;
     }
-    return std::fabs(hv ? sumHv : sumLv) >= kCheckPulseLeastSum;
+    const CScopeCapture& scope = m_adc.GetScope();
+    const auto [sumHv, sumLv] = scope.GetStepSums();
+    const auto [levelHv, levelLv] = scope.GetArmedLevels();
+    return std::fabs(hv ? sumHv : sumLv) >= kCheckPulseLeastSum ||
+           std::fabs(hv ? levelHv : levelLv) >= kCheckPulseLeastVolts;
 }
 
 void CResistanceSteps::ResistanceCharge(float target, bool powerLimited) {

@@ -169,9 +169,9 @@ private:
 
     // Whether the check pulse's capture can be judged, after `waited` cycles of waiting for it.
     [[nodiscard]] bool IsCheckPulseCaptured(int waited) const;
-    // Whether the sense pair of a single winding's run saw the check pulse, from the capture's
-    // sums of the HV and LV pairs; runs on both pairs pass.
-    [[nodiscard]] bool SensesCheckPulse(float sumHv, float sumLv) const;
+    // Whether the sense pair of a single winding's run is on a winding, from the check pulse's
+    // capture: it saw the pulse, or a voltage of the winding's own; runs on both pairs pass.
+    [[nodiscard]] bool SensesCheckPulse() const;
 
     // The ratio of the check pulse; set to 1000 where the check could not judge it.
     float m_fScopeRatio = 0.0f;
