@@ -90,6 +90,19 @@ public:
         }
     }
 
+    // Starts the first run of the resistance definition set, passing over empty slots; gives the
+    // code of the start.
+    int StartFirstDefinitionRun() {
+        int kind = 0;
+        int phaseA = -1;
+        int phaseB = -1;
+        int code = NEXT_SLOT_EMPTY;
+        while (code == NEXT_SLOT_EMPTY) {
+            code = m_system.StartNextResistance(kind, phaseA, phaseB);
+        }
+        return code;
+    }
+
     // A runtime switch as the panel socket takes it ("fault.overtemp=on").
     void Switch(std::string_view line) {
         const auto refused = m_panel.Apply(line);

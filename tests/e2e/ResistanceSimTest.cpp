@@ -265,14 +265,7 @@ protected:
         EXPECT_TRUE(rig.RunState(RUN_STANDBY, 10'000));
         rig.m_system.SetCoreOption(criterion);
         rig.m_system.SetResistanceDefinition(row.def);
-        int kind = 0;
-        int phaseA = -1;
-        int phaseB = -1;
-        int code = NEXT_SLOT_EMPTY;
-        while (code == NEXT_SLOT_EMPTY) {
-            code = rig.m_system.StartNextResistance(kind, phaseA, phaseB);
-        }
-        EXPECT_EQ(code, NEXT_STARTED);
+        EXPECT_EQ(rig.StartFirstDefinitionRun(), NEXT_STARTED);
         const uint32_t start = rig.m_clock.Tick32();
         EXPECT_TRUE(rig.RunUntil(
             [&] { return rig.m_system.GetRunState() == RUN_MEASURING && rig.m_system.IsStable(); },
@@ -533,14 +526,7 @@ TEST_P(CheckPulseStop, TakesThePulsesCurrentBeforeTheRelaysOpen) {
     ASSERT_TRUE(RunState(RUN_STANDBY, 10'000));
     m_system.SetResistanceDefinition(GetParam().def);
     const uint16_t events = m_core.GetSafety().GetEventCounter();
-    int kind = 0;
-    int phaseA = -1;
-    int phaseB = -1;
-    int code = NEXT_SLOT_EMPTY;
-    while (code == NEXT_SLOT_EMPTY) {
-        code = m_system.StartNextResistance(kind, phaseA, phaseB);
-    }
-    ASSERT_EQ(code, NEXT_STARTED);
+    ASSERT_EQ(StartFirstDefinitionRun(), NEXT_STARTED);
     // The pulse is on once the check has run its fifth cycle.
     ASSERT_TRUE(RunUntil(
         [&] {

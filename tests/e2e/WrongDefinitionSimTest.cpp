@@ -61,28 +61,17 @@ TEST_P(WrongDefinition, EndsBeforeTheChargeWithItsCause) {
     def.bYnMode = 1;
     m_system.SetResistanceDefinition(def);
     const uint16_t events = m_core.GetSafety().GetEventCounter();
-    int kind = 0;
-    int phaseA = -1;
-    int phaseB = -1;
-    int code = NEXT_SLOT_EMPTY;
-    while (code == NEXT_SLOT_EMPTY) {
-        code = m_system.StartNextResistance(kind, phaseA, phaseB);
-    }
-    ASSERT_EQ(code, NEXT_STARTED);
+    ASSERT_EQ(StartFirstDefinitionRun(), NEXT_STARTED);
+    // Whether the run charged at any poll on its way out of standby and back.
     bool charged = false;
-    ASSERT_TRUE(RunUntil(
-        [&] {
+    const auto reaches = [&](bool standby) {
+        return [&, standby] {
             charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
-            return !InStandby();
-        },
-        10'000));
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            charged = charged || m_core.GetStatus() == CInstrCore::STATUS_CHARGING;
-            return InStandby();
-        },
-        120'000))
-        << "step 0x" << std::hex << m_core.GetStep();
+            return InStandby() == standby;
+        };
+    };
+    ASSERT_TRUE(RunUntil(reaches(false), 10'000));
+    ASSERT_TRUE(RunUntil(reaches(true), 120'000)) << "step 0x" << std::hex << m_core.GetStep();
     EXPECT_FALSE(charged);
     EXPECT_EQ(m_core.GetErrorBits(), CInstrCore::ERR_DEFINITION);
     EXPECT_EQ(m_system.GetMeasError(), MEAS_ERROR_DEFINITION);
