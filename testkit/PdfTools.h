@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,39 @@ inline std::optional<std::string> PdfPageText(const std::filesystem::path& pdf, 
     const std::string number = std::to_string(page);
     return ToolOutput("pdftotext",
                       {"-layout", "-enc", "UTF-8", "-f", number, "-l", number, pdf.string(), "-"});
+}
+
+// A word on a page and the box it takes there, in points from the page's top left corner.
+struct PdfWord {
+    int page = 0;  // from 1
+    std::string text;
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+};
+
+// Every word of every page, as `pdftotext -bbox` finds them.
+inline std::optional<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf) {
+    const std::optional<std::string> html = ToolOutput("pdftotext", {"-bbox", pdf.string(), "-"});
+    if (!html) {
+        return std::nullopt;
+    }
+    const std::regex word(
+        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    int page = 0;
+    std::istringstream lines(*html);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch found;
+        if (line.find("<page ") != std::string::npos) {
+            ++page;
+        } else if (std::regex_search(line, found, word)) {
+            words.push_back({page, found[5], std::stod(found[1]), std::stod(found[2]),
+                             std::stod(found[3]), std::stod(found[4])});
+        }
+    }
+    return words;
 }
 
 // One font of `pdffonts`' table.

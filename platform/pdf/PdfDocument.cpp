@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "platform/base/Files.h"
@@ -125,7 +126,8 @@ PangoLayout* PdfDocument::LayoutOf(const Font& font, std::wstring_view text, dou
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
     if (width > 0) {
-        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        // Rounded up, so that a text measured at a width fits in a box of that width.
+        pango_layout_set_width(layout, int(std::ceil(width * PANGO_SCALE)));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(layout, PangoAlignmentOf(align));
     }
