@@ -83,10 +83,7 @@ plat::Result<std::unique_ptr<PdfDocument>> PdfDocument::Create(const std::string
 }
 
 PdfDocument::PdfDocument(std::unique_ptr<Sink> sink, double pageWidth, double pageHeight)
-    : m_sink(std::move(sink)),
-      m_pageWidth(pageWidth),
-      m_pageHeight(pageHeight),
-      m_fonts(ui::FontFactory::Shared().Config()) {
+    : m_sink(std::move(sink)), m_fonts(ui::FontFactory::Shared().Config()) {
     m_surface =
         cairo_pdf_surface_create_for_stream(&Sink::Write, m_sink.get(), pageWidth, pageHeight);
     m_cr = cairo_create(m_surface);
@@ -175,19 +172,12 @@ void PdfDocument::Text(const Font& font, const Colour& colour, std::wstring_view
 
 void PdfDocument::Stroke(const Pen& pen) {
     static constexpr std::array<double, 2> kDashed{4.0, 2.5};
-    static constexpr std::array<double, 2> kDotted{0.8, 1.6};
     cairo_set_line_width(m_cr, pen.width);
     cairo_set_source_rgb(m_cr, pen.colour.red, pen.colour.green, pen.colour.blue);
-    switch (pen.dash) {
-        case Dash::Solid:
-            cairo_set_dash(m_cr, nullptr, 0, 0);
-            break;
-        case Dash::Dashed:
-            cairo_set_dash(m_cr, kDashed.data(), int(kDashed.size()), 0);
-            break;
-        case Dash::Dotted:
-            cairo_set_dash(m_cr, kDotted.data(), int(kDotted.size()), 0);
-            break;
+    if (pen.dash == Dash::Dashed) {
+        cairo_set_dash(m_cr, kDashed.data(), int(kDashed.size()), 0);
+    } else {
+        cairo_set_dash(m_cr, nullptr, 0, 0);
     }
     cairo_stroke(m_cr);
 }

@@ -42,7 +42,7 @@ struct Colour {
     static constexpr Colour Grey(double level) { return {level, level, level}; }
 };
 
-enum class Dash { Solid, Dashed, Dotted };
+enum class Dash { Solid, Dashed };
 
 struct Pen {
     double width = 0.5;
@@ -84,9 +84,6 @@ public:
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
-    [[nodiscard]] double PageWidth() const { return m_pageWidth; }
-    [[nodiscard]] double PageHeight() const { return m_pageHeight; }
-
     // The title in the document's information, which viewers show as the window's title.
     void SetTitle(std::wstring_view title);
 
@@ -124,8 +121,6 @@ private:
     using LayoutKey = std::tuple<Font, double, Align, std::wstring>;
 
     std::unique_ptr<Sink> m_sink;
-    double m_pageWidth = kA4Width;
-    double m_pageHeight = kA4Height;
     std::shared_ptr<ui::FontConfig> m_fonts;
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
