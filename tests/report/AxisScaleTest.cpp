@@ -16,7 +16,7 @@ struct ScaleCase {
     std::vector<std::wstring> ticks;
 };
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 const ScaleCase kScaleCases[] = {
     {"unit span", 0, 1, {L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0"}},
@@ -35,7 +35,7 @@ const ScaleCase kScaleCases[] = {
     {"one value", 5, 5, {L"4.90", L"4.95", L"5.00", L"5.05", L"5.10"}},
     {"one value of zero", 0, 0, {L"-1.0", L"-0.5", L"0.0", L"0.5", L"1.0"}},
     {"reversed", 1, 0, {L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0"}},
-    {"no number", kNaN, 3, {L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0"}},
+    {"no number", kNotANumber, 3, {L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0"}},
 };
 
 TEST(AxisScale, TicksAreRoundAndTakeTheRangeIn) {
