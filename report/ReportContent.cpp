@@ -55,26 +55,26 @@ void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const Rep
     AddLabelled(plate, heading::kTitleSerial, OrNoValue(dut.GetSerialNumber()));
     AddLabelled(plate, heading::kTitleOltcSerial, OrNoValue(dut.GetOltcSerialNumber()));
     AddLabelled(plate, heading::kTitleVectorGroup, dut.FormatVectorGroup());
-    AddLabelled(plate, text::kReferenceTemperature,
-                parts.setup.FormatSetting(SettingId::TempRef));
+    AddLabelled(plate, text::kReferenceTemperature, parts.setup.FormatSetting(SettingId::TempRef));
     if (!dut.GetNotes().empty()) {
         AddLabelled(plate, heading::kTitleNotes, dut.GetNotes());
     }
     blocks.emplace_back(std::move(plate));
 
-    Table windings = MakeTable(Titles({heading::kTitleWinding, heading::kTitleConnection, heading::kTitleNominalVoltage,
-                                       text::kRatedPower, text::kTapRange, heading::kTitleWireMaterial,
-                                       text::kTempConstant}),
-                               2);
+    Table windings =
+        MakeTable(Titles({heading::kTitleWinding, heading::kTitleConnection,
+                          heading::kTitleNominalVoltage, text::kRatedPower, text::kTapRange,
+                          heading::kTitleWireMaterial, text::kTempConstant}),
+                  2);
     for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
         if (!dut.IsWindingUsed(w)) {
             continue;
         }
-        windings.rows.push_back(Cells(
-            {dut.GetWindingName(w), dut.FormatConnection(w, kConnectionLongForm),
-             dut.FormatNominalVoltage(w), dut.FormatRatedPower(w),
-             dut.HasTapChanger(w) ? dut.FormatTapRange(w) : std::wstring(L"--"),
-             dut.FormatWireMaterial(w), dut.FormatWireTempConstant(w)}));
+        windings.rows.push_back(
+            Cells({dut.GetWindingName(w), dut.FormatConnection(w, kConnectionLongForm),
+                   dut.FormatNominalVoltage(w), dut.FormatRatedPower(w),
+                   dut.HasTapChanger(w) ? dut.FormatTapRange(w) : std::wstring(L"--"),
+                   dut.FormatWireMaterial(w), dut.FormatWireTempConstant(w)}));
     }
     blocks.emplace_back(std::move(windings));
     for (const ReportTest* named : {&test, earlier}) {
@@ -99,20 +99,22 @@ void AddSummary(std::vector<Block>& blocks, const std::vector<SummaryEntry>& sum
         Table table = MakeTable(Titles({text::kApplication, text::kValue, text::kMeasured,
                                         text::kRule, text::kVerdict}),
                                 2);
+        table.align.at(3) = Align::Left;
         for (const SummaryEntry& entry : summary) {
-            table.rows.push_back({{entry.application},
-                                  {entry.what},
-                                  {entry.value},
-                                  {LoadLangString(limits.Find(entry.rule).nameTextId)},
-                                  {VerdictText(entry.assessment, entry.rule),
-                                   entry.assessment.verdict}});
+            table.rows.push_back(
+                {{entry.application},
+                 {entry.what},
+                 {entry.value},
+                 {LoadLangString(limits.Find(entry.rule).nameTextId)},
+                 {VerdictText(entry.assessment, entry.rule), entry.assessment.verdict}});
         }
         blocks.emplace_back(std::move(table));
     }
     blocks.push_back(Paragraph{LoadLangString(text::kLimitsUsed), TextStyle::Subheading});
     Table rules = MakeTable(Titles({text::kRule, text::kLimit, text::kSource}), 1);
     for (const Rule& rule : limits.Rules()) {
-        rules.rows.push_back(Cells({LoadLangString(rule.nameTextId), LimitText(rule), rule.source}));
+        rules.rows.push_back(
+            Cells({LoadLangString(rule.nameTextId), LimitText(rule), rule.source}));
     }
     blocks.emplace_back(std::move(rules));
 }
