@@ -20,8 +20,6 @@ namespace report {
 
 namespace {
 
-
-
 // A winding of a pair with its tap, where it was measured at one.
 std::wstring WindingAtTap(const std::wstring& winding, const std::wstring& tap, int tapIndex) {
     return tapIndex >= 0 ? winding + L":" + tap : winding;
@@ -67,22 +65,25 @@ void AddVectorGroupSection(SectionBuilder& b) {
     const CMeasDataVGD& store = test.stores.Get<APP_VGD>();
     b.Begin(heading::kVectorGroupHeading);
     b.Settings({SettingId::Voltage, SettingId::Frequency});
-    Table shifts = MakeTable(Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleVoltage, heading::kTitleFrequency,
-                                     heading::kTitleShift1, heading::kTitleShift2, heading::kTitleShift3}),
-                             2);
+    Table shifts =
+        MakeTable(Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleVoltage,
+                          heading::kTitleFrequency, heading::kTitleShift1, heading::kTitleShift2,
+                          heading::kTitleShift3}),
+                  2);
     Table groups =
-        MakeTable(Titles({heading::kTitleDescription, heading::kTitlePrimaryNeutral, heading::kTitleSecondaryNeutral,
-                          heading::kTitleClock, heading::kTitleCommon, heading::kTitleUncommon, text::kVerdict}),
+        MakeTable(Titles({heading::kTitleDescription, heading::kTitlePrimaryNeutral,
+                          heading::kTitleSecondaryNeutral, heading::kTitleClock,
+                          heading::kTitleCommon, heading::kTitleUncommon, text::kVerdict}),
                   1);
     for (int i = 0; i < store.GetCount(); ++i) {
         const CVGDRecord& r = store.GetRecord(i);
         if (!r.IsUsed()) {
             continue;
         }
-        shifts.rows.push_back(Cells({FormatDateTime(r.time), r.text, store.FormatVoltage(r, true),
-                                     store.FormatFrequency(r), store.FormatPhaseShift(r, true, 0),
-                                     store.FormatPhaseShift(r, true, 1),
-                                     store.FormatPhaseShift(r, true, 2)}));
+        shifts.rows.push_back(
+            Cells({FormatDateTime(r.time), r.text, store.FormatVoltage(r, true),
+                   store.FormatFrequency(r), store.FormatPhaseShift(r, true, 0),
+                   store.FormatPhaseShift(r, true, 1), store.FormatPhaseShift(r, true, 2)}));
         const int declared = DeclaredClock(test.dut, r.id);
         Assessment assessment = AssessVectorGroup(r.clock, declared);
         if (declared >= 0 && (r.clock < 0 || r.clock == VGD_CLOCK_ARBITRARY)) {
@@ -106,10 +107,11 @@ void AddTurnsRatioSection(SectionBuilder& b) {
     b.Begin(heading::kTurnsRatioHeading);
     b.Settings({SettingId::Voltage, SettingId::Frequency, SettingId::DevThreshold,
                 SettingId::PhaseAngleThreshold});
-    Table table = MakeTable(Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleVoltage, heading::kTitleRatioTurns,
-                                    heading::kTitleRatioVolts, heading::kTitleDeviation, heading::kTitlePhase,
-                                    heading::kTitleCurrentMa, text::kVerdict}),
-                            2);
+    Table table = MakeTable(
+        Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleVoltage,
+                heading::kTitleRatioTurns, heading::kTitleRatioVolts, heading::kTitleDeviation,
+                heading::kTitlePhase, heading::kTitleCurrentMa, text::kVerdict}),
+        2);
     // The deviation over the taps of the winding with the tap changer, by pair and phase.
     std::map<std::pair<int, int>, std::map<int, double>> deviations;
     std::map<std::pair<int, int>, std::wstring> curveNames;
@@ -120,9 +122,10 @@ void AddTurnsRatioSection(SectionBuilder& b) {
             Cells({FormatDateTime(r.Time), r.Description, store.FormatVoltage(r, true), ratio,
                    store.FormatRatioVolts(r, true), store.FormatRatioDeviation(r, true),
                    store.FormatPhase(r, false, false), store.FormatCurrent(r, true, false)});
-        row.push_back(b.Judge(RuleId::Ratio,
-                              AssessRatio(r.RatioTurns, DeclaredTurnsRatio(r, test.dut), b.GetLimits()),
-                              RatioName(r), ratio));
+        row.push_back(
+            b.Judge(RuleId::Ratio,
+                    AssessRatio(r.RatioTurns, DeclaredTurnsRatio(r, test.dut), b.GetLimits()),
+                    RatioName(r), ratio));
         table.rows.push_back(std::move(row));
         const int tap = r.Tap1 >= 0 ? r.Tap1 : r.Tap2;
         if (const auto deviation = DefinedValue(r.TurnsRatioDeviation); deviation && tap >= 0) {
@@ -131,7 +134,9 @@ void AddTurnsRatioSection(SectionBuilder& b) {
         }
     }
     b.Add(std::move(table));
-    Plot plot{LoadLangString(text::kDeviationOverTaps), LoadLangString(text::kTapAxis), LoadLangString(text::kDeviationAxis),
+    Plot plot{LoadLangString(text::kDeviationOverTaps),
+              LoadLangString(text::kTapAxis),
+              LoadLangString(text::kDeviationAxis),
               {}};
     for (const auto& [key, taps] : deviations) {
         if (taps.size() < 2) {
@@ -177,7 +182,8 @@ void AddMagneticBalanceSection(SectionBuilder& b) {
             continue;
         }
         b.Subheading(r.TapText + L"  " + FormatDateTime(r.Time));
-        std::vector<std::wstring> voltTitles = Titles({heading::kTitleApplied, heading::kTitleCurrent});
+        std::vector<std::wstring> voltTitles =
+            Titles({heading::kTitleApplied, heading::kTitleCurrent});
         std::vector<std::wstring> percentTitles = Titles({heading::kTitleApplied});
         for (const std::wstring& leg : r.ColumnText) {
             voltTitles.push_back(plat::Sprintf(LoadLangString(heading::kTitleLegVolts), leg));
@@ -185,8 +191,10 @@ void AddMagneticBalanceSection(SectionBuilder& b) {
         }
         Table volts = MakeTable(std::move(voltTitles), 1);
         Table percents = MakeTable(std::move(percentTitles), 1);
-        Plot plot{LoadLangString(text::kBalancePattern) + L" " + r.TapText, LoadLangString(text::kLegAxis),
-                  LoadLangString(text::kPercentAxis), {}};
+        Plot plot{LoadLangString(text::kBalancePattern) + L" " + r.TapText,
+                  LoadLangString(text::kLegAxis),
+                  LoadLangString(text::kPercentAxis),
+                  {}};
         for (int j = 0; j < MB_INJECTIONS; ++j) {
             const std::wstring applied = r.ColumnText.at(static_cast<size_t>(MbAppliedColumn(j)));
             std::vector<std::wstring> voltRow{applied, store.FormatCurrent(r, true, j, 0)};
@@ -224,16 +232,19 @@ void AddImpedanceSection(SectionBuilder& b) {
     b.Begin(heading::kImpedanceHeading);
     b.Settings({SettingId::SciVoltage, SettingId::SciFrequency},
                {{LoadLangString(text::kTestCurrent), test.setup.FormatSciCurrent()}});
-    Table phases = MakeTable(Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleShort, heading::kTitleVoltage,
-                                     heading::kTitleCurrentMa, heading::kTitleImpedance, heading::kTitleEpsilon,
-                                     text::kVerdict}),
-                             3);
-    Table threePhase = MakeTable(
-        Titles({heading::kTitleTime, heading::kTitleThreePhaseImpedance, heading::kTitleThreePhaseEpsilon,
-                heading::kTitleThreePhaseVoltage, heading::kTitleHvVolts, heading::kTitleLvVolts, heading::kTitleHvAmps, heading::kTitleLvAmps}),
-        1);
-    const CMeasDataSCI* before = b.Earlier() != nullptr ? &b.Earlier()->stores.Get<APP_SCI>()
-                                                        : nullptr;
+    Table phases =
+        MakeTable(Titles({heading::kTitleTime, heading::kTitleDescription, heading::kTitleShort,
+                          heading::kTitleVoltage, heading::kTitleCurrentMa,
+                          heading::kTitleImpedance, heading::kTitleEpsilon, text::kVerdict}),
+                  3);
+    Table threePhase =
+        MakeTable(Titles({heading::kTitleTime, heading::kTitleThreePhaseImpedance,
+                          heading::kTitleThreePhaseEpsilon, heading::kTitleThreePhaseVoltage,
+                          heading::kTitleHvVolts, heading::kTitleLvVolts, heading::kTitleHvAmps,
+                          heading::kTitleLvAmps}),
+                  1);
+    const CMeasDataSCI* before =
+        b.Earlier() != nullptr ? &b.Earlier()->stores.Get<APP_SCI>() : nullptr;
     for (int i = 0; i < store.GetCount(); ++i) {
         const CSCIRecord& r = store.GetRecord(i);
         const int count = r.SinglePhase != 0 ? 1 : SCI_PHASES;
@@ -244,10 +255,10 @@ void AddImpedanceSection(SectionBuilder& b) {
         for (int p = 0; p < count; ++p) {
             const auto at = static_cast<size_t>(p);
             const std::wstring epsilon = store.FormatEpsilon(r, true, p);
-            std::vector<Cell> row = Cells(
-                {FormatDateTime(r.Time), r.PhaseDescription.at(at), store.GetPhaseText(r, p),
-                 store.FormatVoltage(r, true, p), store.FormatCurrent(r, true, p, false),
-                 store.FormatImpedance(r, true, p), epsilon});
+            std::vector<Cell> row =
+                Cells({FormatDateTime(r.Time), r.PhaseDescription.at(at), store.GetPhaseText(r, p),
+                       store.FormatVoltage(r, true, p), store.FormatCurrent(r, true, p, false),
+                       store.FormatImpedance(r, true, p), epsilon});
             // The definition holds no declared impedance, so the rule says why it cannot judge.
             row.push_back(b.Judge(RuleId::ImpedanceFrom10,
                                   AssessImpedance(r.Epsilon.at(at), 0, b.GetLimits()),

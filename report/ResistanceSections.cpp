@@ -23,8 +23,6 @@ namespace report {
 
 namespace {
 
-
-
 // The titles of the temperature rise's means, in the order of RIS_SHOWN_MEANS, and of its
 // gradients, in the order of the records.
 constexpr std::array<unsigned, 7> kRiseMeanTitles{6101, 6102, 6103, 6104, 6166, 6167, 6105};
@@ -39,7 +37,8 @@ constexpr int kTraceSlices = 400;
 
 // A winding resistance record by the terminals it was measured between: winding, tap where the
 // winding has a tap changer, and terminal pair; a record by description has none.
-std::wstring ResistanceTerminals(const CResRecord& r, const CDutData& dut, const CSetupData& setup) {
+std::wstring ResistanceTerminals(const CResRecord& r, const CDutData& dut,
+                                 const CSetupData& setup) {
     const int w = r.m_nWinding;
     if (w < 0) {
         return {};
@@ -56,10 +55,10 @@ std::wstring ResistanceTerminals(const CResRecord& r, const CDutData& dut, const
 int FindSameResistance(const CMeasDataRes& store, const CResRecord& r) {
     for (int i = store.GetCount() - 1; i >= 0; --i) {
         const CResRecord& e = store.GetRecord(i);
-        const bool same = r.m_nWinding >= 0 ? e.m_nWinding == r.m_nWinding &&
-                                                  e.m_nTap == r.m_nTap && e.m_nPhase == r.m_nPhase
-                                            : e.m_nWinding < 0 &&
-                                                  e.m_strDescription == r.m_strDescription;
+        const bool same =
+            r.m_nWinding >= 0
+                ? e.m_nWinding == r.m_nWinding && e.m_nTap == r.m_nTap && e.m_nPhase == r.m_nPhase
+                : e.m_nWinding < 0 && e.m_strDescription == r.m_strDescription;
         if (same) {
             return i;
         }
@@ -100,7 +99,9 @@ void AddResistancePlots(SectionBuilder& b, const CMeasDataRes& store) {
             }
         }
         Plot plot{LoadLangString(text::kResistanceOverTaps) + L" " + dut.GetWindingName(w),
-                  LoadLangString(text::kTapAxis), LoadLangString(text::kResistanceAxis), {}};
+                  LoadLangString(text::kTapAxis),
+                  LoadLangString(text::kResistanceAxis),
+                  {}};
         for (const auto& [phase, taps] : byPhase) {
             if (taps.size() < 2) {
                 continue;
@@ -182,7 +183,9 @@ void AddCoolingCurvePlot(SectionBuilder& b, const CoolingCurve& curve, const CHR
     if (curve.Seconds().empty()) {
         return;
     }
-    Plot plot{LoadLangString(text::kCoolingCurve), LoadLangString(text::kMinutesAxis), LoadLangString(text::kResistanceAxis),
+    Plot plot{LoadLangString(text::kCoolingCurve),
+              LoadLangString(text::kMinutesAxis),
+              LoadLangString(text::kResistanceAxis),
               {}};
     Series measured{LoadLangString(text::kMeasured), {}, curve.Ohms(), Series::Line::Markers};
     for (const double t : curve.Seconds()) {
@@ -206,9 +209,9 @@ void AddCoolingCurvePlot(SectionBuilder& b, const CoolingCurve& curve, const CHR
     b.Add(std::move(plot));
 
     const CTestRecordParts& test = b.Test();
-    std::wstring line = plat::Sprintf(LoadLangString(text::kAtShutdown),
-                                      CMeasDataRes::FormatResistanceMode(
-                                          static_cast<float>(*atShutdown), 1));
+    std::wstring line =
+        plat::Sprintf(LoadLangString(text::kAtShutdown),
+                      CMeasDataRes::FormatResistanceMode(static_cast<float>(*atShutdown), 1));
     CResRecord key;
     key.m_nWinding = series.nWinding;
     key.m_nTap = series.nTap;
@@ -239,8 +242,9 @@ void AddResistanceSection(SectionBuilder& b) {
     const CMeasDataRes& store = test.stores.Get<APP_RES>();
     const bool corrected = setup.GetTempCorrection() != 0;
     b.Begin(heading::kResistanceHeading);
-    b.Settings({SettingId::Current, SettingId::Resolution, SettingId::TempRef, SettingId::TempManual},
-               {{LoadLangString(text::kCorrection), CorrectionText(setup)}});
+    b.Settings(
+        {SettingId::Current, SettingId::Resolution, SettingId::TempRef, SettingId::TempManual},
+        {{LoadLangString(text::kCorrection), CorrectionText(setup)}});
 
     // The phases of a winding with more than one, at one tap, against their mean.
     std::map<int, Cell> balance;
@@ -273,7 +277,8 @@ void AddResistanceSection(SectionBuilder& b) {
     }
 
     Table table = MakeTable(
-        {LoadLangString(heading::kTitleTime), LoadLangString(heading::kTitleDescription), LoadLangString(text::kTerminals), LoadLangString(heading::kTitleCurrent),
+        {LoadLangString(heading::kTitleTime), LoadLangString(heading::kTitleDescription),
+         LoadLangString(text::kTerminals), LoadLangString(heading::kTitleCurrent),
          LoadLangString(heading::kTitleTemperature), LoadLangString(heading::kTitleResistance),
          plat::Sprintf(LoadLangString(text::kCorrectedAt), setup.FormatSetting(SettingId::TempRef)),
          LoadLangString(text::kPhaseBalance)},
@@ -281,13 +286,13 @@ void AddResistanceSection(SectionBuilder& b) {
     const CStoreContext context = test.stores.context;
     for (int i = 0; i < store.GetCount(); ++i) {
         const CResRecord& r = store.GetRecord(i);
-        std::vector<Cell> row = Cells(
-            {FormatDateTime(r.m_time), r.m_strDescription, ResistanceTerminals(r, dut, setup),
-             CMeasDataRes::FormatRecordCurrent(r, true),
-             CMeasDataRes::FormatRecordTemperature(r, true),
-             CMeasDataRes::FormatRecordResistance(r, 0),
-             corrected ? CMeasDataRes::FormatRecordCorrectedResistance(r, 0, context)
-                       : std::wstring(L"--")});
+        std::vector<Cell> row =
+            Cells({FormatDateTime(r.m_time), r.m_strDescription, ResistanceTerminals(r, dut, setup),
+                   CMeasDataRes::FormatRecordCurrent(r, true),
+                   CMeasDataRes::FormatRecordTemperature(r, true),
+                   CMeasDataRes::FormatRecordResistance(r, 0),
+                   corrected ? CMeasDataRes::FormatRecordCorrectedResistance(r, 0, context)
+                             : std::wstring(L"--")});
         const auto verdict = balance.find(i);
         row.push_back(verdict != balance.end() ? verdict->second : Cell{});
         table.rows.push_back(std::move(row));
@@ -338,8 +343,10 @@ void AddTemperatureRiseSection(SectionBuilder& b) {
         }
         Table means = MakeTable(std::move(meanTitles), 1);
         Table gradients = MakeTable(std::move(gradientTitles), 1);
-        Plot plot{LoadLangString(text::kTemperaturesOverTime), LoadLangString(text::kMinutesAxis),
-                  LoadLangString(text::kTemperatureAxis), {}};
+        Plot plot{LoadLangString(text::kTemperaturesOverTime),
+                  LoadLangString(text::kMinutesAxis),
+                  LoadLangString(text::kTemperatureAxis),
+                  {}};
         for (size_t row = 0; row < RIS_SHOWN_MEANS.size(); ++row) {
             plot.series.push_back({LoadLangString(kRiseMeanTitles.at(row)), {}, {}});
         }
@@ -348,7 +355,8 @@ void AddTemperatureRiseSection(SectionBuilder& b) {
             std::vector<std::wstring> meanRow{CMeasDataRis::FormatSampleTime(s)};
             for (size_t row = 0; row < RIS_SHOWN_MEANS.size(); ++row) {
                 meanRow.push_back(CMeasDataRis::FormatShownMean(s.afMean, row));
-                const auto mean = DefinedValue(s.afMean.at(static_cast<size_t>(RIS_SHOWN_MEANS.at(row))));
+                const auto mean =
+                    DefinedValue(s.afMean.at(static_cast<size_t>(RIS_SHOWN_MEANS.at(row))));
                 if (mean) {
                     plot.series.at(row).x.push_back(Minutes(s.nElapsed));
                     plot.series.at(row).y.push_back(*mean);
@@ -389,16 +397,18 @@ void AddHeatRunSection(SectionBuilder& b) {
                      dut.FormatTerminalPair(series.nWinding, series.nPhase, true, false);
         }
         b.Subheading(title + L"  " + FormatDateTime(series.nTime));
-        Table table = MakeTable(Titles({heading::kTitleTime, heading::kTitleCount, heading::kTitleCurrent, heading::kTitleTemperature,
-                                        heading::kTitleResistance}),
-                                1);
+        Table table =
+            MakeTable(Titles({heading::kTitleTime, heading::kTitleCount, heading::kTitleCurrent,
+                              heading::kTitleTemperature, heading::kTitleResistance}),
+                      1);
         CoolingCurve curve;
         for (int j = 0; j < store.GetSampleCount(i); ++j) {
             const CHRSample& s = store.GetSample(i, j);
-            table.rows.push_back(Cells({CMeasDataHR::FormatSampleTime(s), std::to_wstring(s.nNumber),
-                                        CMeasDataHR::FormatSampleCurrent(s, true),
-                                        CMeasDataHR::FormatSampleTemperature(s, true),
-                                        CMeasDataHR::FormatSampleResistance(s, 0)}));
+            table.rows.push_back(
+                Cells({CMeasDataHR::FormatSampleTime(s), std::to_wstring(s.nNumber),
+                       CMeasDataHR::FormatSampleCurrent(s, true),
+                       CMeasDataHR::FormatSampleTemperature(s, true),
+                       CMeasDataHR::FormatSampleResistance(s, 0)}));
             if (const auto ohms = DefinedValue(s.fResistance); ohms && *ohms > 0) {
                 curve.Add(s.nElapsed, *ohms);
             }
@@ -415,13 +425,14 @@ void AddDemagnetisationSection(SectionBuilder& b) {
     b.Begin(heading::kDemagHeading);
     b.Settings({SettingId::MaxCycles, SettingId::RelResidualFlux, SettingId::AbsResidualFlux},
                {{LoadLangString(text::kTestCurrent), test.setup.FormatDemagCurrent()}});
-    Table table = MakeTable(Titles({heading::kTitleTime, heading::kTitleInjection, heading::kTitleCycles, heading::kTitleDuration}), 2);
+    Table table = MakeTable(Titles({heading::kTitleTime, heading::kTitleInjection,
+                                    heading::kTitleCycles, heading::kTitleDuration}),
+                            2);
     for (int i = 0; i < store.GetCount(); ++i) {
         const CDemRecord& r = store.GetRecord(i);
-        table.rows.push_back(Cells({FormatDateTime(r.m_time),
-                                    CMeasDataDem::FormatRecordTerminals(test.dut, r, false),
-                                    std::to_wstring(r.m_nCycles),
-                                    CMeasDataDem::FormatRecordDuration(r)}));
+        table.rows.push_back(Cells(
+            {FormatDateTime(r.m_time), CMeasDataDem::FormatRecordTerminals(test.dut, r, false),
+             std::to_wstring(r.m_nCycles), CMeasDataDem::FormatRecordDuration(r)}));
     }
     b.Add(std::move(table));
     b.Note(LoadLangString(text::kNoSeriesStored));
@@ -439,22 +450,26 @@ void AddTapChangerSection(SectionBuilder& b) {
                 SettingId::TcCleaningCycles, SettingId::TempRef},
                {{LoadLangString(text::kCorrection), CorrectionText(setup)}});
     Table times =
-        MakeTable(Titles({heading::kTitleTime, heading::kTitleTransition, heading::kTitleFall, heading::kTitleRise, heading::kTitleDelta}), 2);
-    Table statics = MakeTable(Titles({heading::kTitleTransition, text::kVoltageBefore, text::kCurrentBefore,
-                                      text::kResistanceBefore, text::kResistanceCorrected,
-                                      heading::kTitleTemperature}),
-                              1);
+        MakeTable(Titles({heading::kTitleTime, heading::kTitleTransition, heading::kTitleFall,
+                          heading::kTitleRise, heading::kTitleDelta}),
+                  2);
+    Table statics = MakeTable(
+        Titles({heading::kTitleTransition, text::kVoltageBefore, text::kCurrentBefore,
+                text::kResistanceBefore, text::kResistanceCorrected, heading::kTitleTemperature}),
+        1);
     std::vector<Plot> plots;
     for (int i = 0; i < store.GetCount(); ++i) {
         const CTCRecord& r = store.GetRecord(i);
         Plot plot{LoadLangString(text::kTransitionCurrent) + L" " + r.description.at(0),
-                  LoadLangString(text::kMillisecondsAxis), LoadLangString(text::kCurrentAxis), {}};
+                  LoadLangString(text::kMillisecondsAxis),
+                  LoadLangString(text::kCurrentAxis),
+                  {}};
         for (int p = 0; p < phases; ++p) {
             const auto at = static_cast<size_t>(p);
-            times.rows.push_back(Cells({FormatDateTime(r.phaseTime.at(at)), r.description.at(at),
-                                        store.FormatFallTime(r, true, p),
-                                        store.FormatRiseTime(r, true, p),
-                                        store.FormatDelta(r, true, p)}));
+            times.rows.push_back(
+                Cells({FormatDateTime(r.phaseTime.at(at)), r.description.at(at),
+                       store.FormatFallTime(r, true, p), store.FormatRiseTime(r, true, p),
+                       store.FormatDelta(r, true, p)}));
             statics.rows.push_back(Cells(
                 {r.description.at(at), store.FormatVoltageBefore(r, true, p),
                  store.FormatCurrentBefore(r, true, p), store.FormatResistanceBefore(r, true, p),
@@ -463,7 +478,8 @@ void AddTapChangerSection(SectionBuilder& b) {
             if (r.curveValid.at(at) == 0) {
                 continue;
             }
-            Series trace = TraceOf(r.curve.at(at), kTraceSlices, kMillisecondsPerSecond / TC_SAMPLE_RATE);
+            Series trace =
+                TraceOf(r.curve.at(at), kTraceSlices, kMillisecondsPerSecond / TC_SAMPLE_RATE);
             if (trace.x.empty()) {
                 b.Note(plat::Sprintf(LoadLangString(text::kCurveUnreadable), r.description.at(at)));
                 continue;

@@ -66,8 +66,9 @@ constexpr StringTableEntry kS4000Texts[] = {
     {4057, L"Ratio [%]"},
     {4058, L"no clock number fits the measured phase shifts"},
     {4059, L"The curve of %s cannot be read: its curve file is missing or damaged."},
-    {4060, L"The demagnetisation keeps no remanence over its cycles: each run is listed by its "
-           L"cycles and duration."},
+    {4060,
+     L"The demagnetisation keeps no remanence over its cycles: each run is listed by its "
+     L"cycles and duration."},
     {4061, L"Series"},
     {4062, L"Gradients"},
     {4063, L"Three-Phase Values"},

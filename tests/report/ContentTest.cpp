@@ -106,15 +106,22 @@ struct ShownValues {
 };
 
 const std::vector<ShownValues> kShownValues = {
-    {APP_RES, 6034, {L"HV phase 1", L"HV A-B", L"HV C-A", L"5.00", L"21.5", L"0.12345", L"0.12350",
-            L"0.13000"}},
-    {APP_RIS, 6100, {L"00:00:00", L"00:01:00", L"18.2 \u00B0C", L"43.5 \u00B0C", L"19.2 \u00B0C",
-            L"44.5 \u00B0C", L"0.75 \u00B0C/h"}},
-    {APP_HR, 6042, {L"00:00:30", L"00:01:00", L"10.0", L"55.5", L"0.16000", L"0.15600", L"0.15200"}},
+    {APP_RES,
+     6034,
+     {L"HV phase 1", L"HV A-B", L"HV C-A", L"5.00", L"21.5", L"0.12345", L"0.12350", L"0.13000"}},
+    {APP_RIS,
+     6100,
+     {L"00:00:00", L"00:01:00", L"18.2 \u00B0C", L"43.5 \u00B0C", L"19.2 \u00B0C", L"44.5 \u00B0C",
+      L"0.75 \u00B0C/h"}},
+    {APP_HR,
+     6042,
+     {L"00:00:30", L"00:01:00", L"10.0", L"55.5", L"0.16000", L"0.15600", L"0.15200"}},
     {APP_DEM, 6046, {L"A - B", L"17", L"00:02:05"}},
     {APP_VGD, 6066, {L"HV:LV", L"10", L"50/60", L"330.00", L"No", L"Yes", L"11"}},
-    {APP_TR, 6054, {L"HV-LV phase 1", L"100", L"25.013", L"43.323", L"0.05", L"25.200", L"43.648", L"0.80",
-            L"0.02\u00B0", L"1250.0"}},
+    {APP_TR,
+     6054,
+     {L"HV-LV phase 1", L"100", L"25.013", L"43.323", L"0.05", L"25.200", L"43.648", L"0.80",
+      L"0.02\u00B0", L"1250.0"}},
     {APP_MB, 6150, {L"Tap 5  2023-11-14 22:13:20", L"1V-1W", L"500.0", L"200", L"100", L"50.0"}},
     {APP_SCI, 6250, {L"HV-LV short", L"LV", L"12.50", L"2500.0", L"5.125", L"8.75"}},
     {APP_TC, 6200, {L"1->2:1U-1V", L"1.23", L"4.99", L"0.24680"}},
@@ -186,10 +193,10 @@ struct ShownVerdict {
 
 TEST_F(ReportContentTest, AVerdictStandsBesideEachAssessedValueAndInTheSummary) {
     const std::vector<ShownVerdict> verdicts = {
-        {6034, Verdict::Fail, L"Fail (+3.46 %)"},    // the third phase 3.5 % above the mean
-        {6066, Verdict::Pass, L"Pass"},              // clock 11 as declared
-        {6054, Verdict::Pass, L"Pass (+0.05 %)"},    // within 0.5 %
-        {6054, Verdict::Fail, L"Fail (+0.80 %)"},    // beyond it
+        {6034, Verdict::Fail, L"Fail (+3.46 %)"},       // the third phase 3.5 % above the mean
+        {6066, Verdict::Pass, L"Pass"},                 // clock 11 as declared
+        {6054, Verdict::Pass, L"Pass (+0.05 %)"},       // within 0.5 %
+        {6054, Verdict::Fail, L"Fail (+0.80 %)"},       // beyond it
         {6250, Verdict::NotAssessed, L"Not assessed"},  // the definition declares no impedance
     };
     const std::vector<Section> sections = SectionsOf(Build());
