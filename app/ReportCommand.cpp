@@ -44,9 +44,10 @@ bool ReadTestAt(const std::filesystem::path& host, ReadTest& test) {
     plat::DataRoot root(folder);
     const plat::DataRootScope scope(root);
     const std::wstring file = plat::DecodeUtf8(host.filename().string());
-    const TestFraming framing = plat::EqualsNoCase(plat::DecodeUtf8(host.extension().string()), L".rec")
-                                    ? TestFraming::AutomaticSave
-                                    : TestFraming::TestFile;
+    const TestFraming framing =
+        plat::EqualsNoCase(plat::DecodeUtf8(host.extension().string()), L".rec")
+            ? TestFraming::AutomaticSave
+            : TestFraming::TestFile;
     const TestFileRead read = ReadTestFile(L"\\" + file, framing, test.data);
     if (!read.IsRead()) {
         Complain(host, plat::EncodeUtf8(read.cause));
@@ -104,13 +105,13 @@ int RunReportCommand(const ReportOptions& options) {
     const report::ReportTest shown{test.name, TestRecordPartsOf(test.data), test.notes};
     std::optional<report::ReportTest> compared;
     if (earlier) {
-        compared.emplace(report::ReportTest{earlier->name, TestRecordPartsOf(earlier->data),
-                                            earlier->notes});
+        compared.emplace(
+            report::ReportTest{earlier->name, TestRecordPartsOf(earlier->data), earlier->notes});
     }
     const report::InstrumentIdentity instrument{InstrumentSerial(options.dataRoot),
                                                 plat::DecodeUtf8(TESTSET_VERSION)};
-    const report::Document document = report::BuildReport(
-        shown, compared ? &*compared : nullptr, instrument, LimitsOf(options.dataRoot));
+    const report::Document document = report::BuildReport(shown, compared ? &*compared : nullptr,
+                                                          instrument, LimitsOf(options.dataRoot));
     if (const plat::Status written = report::WritePdf(document, options.output.string());
         !written) {
         Complain(options.output, written.error().message);

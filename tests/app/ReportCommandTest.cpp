@@ -2,12 +2,12 @@
 // file and the reason, a non-zero exit and no PDF left behind.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "platform/base/DataRoot.h"
