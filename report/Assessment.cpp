@@ -59,10 +59,9 @@ Assessment AssessRatio(double measured, double declared, const Limits& limits) {
 }
 
 Assessment AssessImpedance(double measuredPercent, double declaredPercent, const Limits& limits) {
-    const RuleId rule = declaredPercent >= 10.0 ? RuleId::ImpedanceFrom10
-                                                : RuleId::ImpedanceBelow10;
-    return Deviation(measuredPercent, declaredPercent, limits.Get(rule),
-                     kTextNoDeclaredImpedance);
+    const RuleId rule =
+        declaredPercent >= 10.0 ? RuleId::ImpedanceFrom10 : RuleId::ImpedanceBelow10;
+    return Deviation(measuredPercent, declaredPercent, limits.Get(rule), kTextNoDeclaredImpedance);
 }
 
 Assessment AssessVectorGroup(int measuredClock, int declaredClock) {

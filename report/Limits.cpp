@@ -71,10 +71,10 @@ std::filesystem::path LimitsFilePath(const plat::DataRoot& root) {
 
 Limits::Limits() {
     for (const RuleRow& row : kRuleRows) {
-        m_rules.push_back({row.id, std::string(row.key), row.defaultPercent,
-                           row.standard.empty() ? LoadLangString(kTextPractice)
-                                                : std::wstring(row.standard),
-                           row.nameTextId});
+        m_rules.push_back(
+            {row.id, std::string(row.key), row.defaultPercent,
+             row.standard.empty() ? LoadLangString(kTextPractice) : std::wstring(row.standard),
+             row.nameTextId});
     }
 }
 
@@ -90,8 +90,8 @@ Limits Limits::Load(const std::string& hostPath, std::vector<std::wstring>& prob
     const std::wstring fileName = plat::DecodeUtf8(hostPath);
     const auto bytes = plat::ReadFile(hostPath);
     if (!bytes) {
-        problems.push_back(plat::Sprintf(LoadLangString(kTextLimitsUnreadable), fileName,
-                                         bytes.error().message));
+        problems.push_back(
+            plat::Sprintf(LoadLangString(kTextLimitsUnreadable), fileName, bytes.error().message));
         return limits;
     }
     // Read here and never saved, so it needs no device path.

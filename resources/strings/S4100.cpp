@@ -23,8 +23,9 @@ constexpr StringTableEntry kS4100Texts[] = {
     {4113, L"Fewer than two phases measured"},
     {4114, L"Not measured"},
     {4115, L"No value in the earlier test"},
-    {4120, L"Limits file %s: %s=%s is not a limit in per cent above 0 and up to 100; the default "
-           L"of %g %% is used."},
+    {4120,
+     L"Limits file %s: %s=%s is not a limit in per cent above 0 and up to 100; the default "
+     L"of %g %% is used."},
     {4121, L"Limits file %s: the key %s is not known and is ignored."},
     {4122, L"Limits file %s: %s is given again; the first one counts."},
     {4123, L"Limits file %s: the line \"%s\" is not key=value and is ignored."},

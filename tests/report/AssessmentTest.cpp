@@ -225,10 +225,10 @@ TEST_F(AssessmentComparisonTest, TheSameWindingAtTwoTemperaturesComparesEqual) {
         EXPECT_EQ(a.verdict, Verdict::Pass);
         EXPECT_NEAR(a.deviationPercent, 0.0, 1e-4);
         // Compared as measured, they lie far apart.
-        EXPECT_EQ(CompareToReference(RuleId::ResistanceToReference, Stored(warm), Stored(cold),
-                                     m_limits)
-                      .verdict,
-                  Verdict::Fail);
+        EXPECT_EQ(
+            CompareToReference(RuleId::ResistanceToReference, Stored(warm), Stored(cold), m_limits)
+                .verdict,
+            Verdict::Fail);
     }
 }
 
@@ -277,9 +277,7 @@ TEST_F(AssessmentRulesTest, TheDefaultsAreTheStandardsAndThePractices) {
 
 class AssessmentLimitsFileTest : public AssessmentRulesTest {
 protected:
-    [[nodiscard]] std::string FilePath() const {
-        return report::LimitsFilePath(m_root).string();
-    }
+    [[nodiscard]] std::string FilePath() const { return report::LimitsFilePath(m_root).string(); }
     [[nodiscard]] std::wstring FileName() const { return plat::DecodeUtf8(FilePath()); }
     void Write(std::string_view text) { plat::test::PutFile(FilePath(), text); }
 
@@ -319,8 +317,9 @@ TEST_F(AssessmentLimitsFileTest, WhatIsNotALimitIsNamedAndKeepsTheDefault) {
         double ratio;
         std::vector<std::wstring> problems;  // each after "Limits file NAME: "
     };
-    const std::wstring notALimit = L" is not a limit in per cent above 0 and up to 100; the "
-                                   L"default of 0.5 % is used.";
+    const std::wstring notALimit =
+        L" is not a limit in per cent above 0 and up to 100; the "
+        L"default of 0.5 % is used.";
     const std::wstring again = L" is given again; the first one counts.";
     const Case cases[] = {
         {"Ratio=abc\r\n", 0.5, {L"Ratio=abc" + notALimit}},
