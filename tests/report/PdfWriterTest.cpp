@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -158,6 +158,17 @@ Document LongTable(int rows) {
     return document;
 }
 
+// Where the first label "R" and three digits of LongTable's rows stands in `text`.
+size_t FirstRowLabel(const std::string& text) {
+    for (size_t at = text.find('R'); at != std::string::npos; at = text.find('R', at + 1)) {
+        if (at + 3 < text.size() && std::isdigit(text[at + 1]) && std::isdigit(text[at + 2]) &&
+            std::isdigit(text[at + 3])) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 TEST(PdfWriter, ALongTableGoesOnOverPagesUnderItsHeadingRow) {
     testkit::TempFolder folder("pdfwriter");
     const auto file = folder / "report.pdf";
@@ -174,10 +185,10 @@ TEST(PdfWriter, ALongTableGoesOnOverPagesUnderItsHeadingRow) {
     for (size_t page = 0; page < pages.size(); ++page) {
         // The heading row stands above the first row of the page.
         const size_t heading = pages[page].find("Resistance");
-        std::smatch firstRow;
-        ASSERT_TRUE(std::regex_search(pages[page], firstRow, std::regex("R[0-9]{3}")));
+        const size_t firstRow = FirstRowLabel(pages[page]);
+        ASSERT_NE(firstRow, std::string::npos) << "page " << page + 1;
         EXPECT_NE(heading, std::string::npos) << "page " << page + 1;
-        EXPECT_LT(heading, size_t(firstRow.position())) << "page " << page + 1;
+        EXPECT_LT(heading, firstRow) << "page " << page + 1;
         EXPECT_EQ(Count(pages[page], "Deviation"), 1u) << "page " << page + 1;
     }
 }
