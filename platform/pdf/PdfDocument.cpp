@@ -140,8 +140,7 @@ TextExtent PdfDocument::Measure(const Font& font, std::wstring_view text, double
     PangoLayout* layout = LayoutOf(font, text, width, align);
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
-    return {Points(logical.width), Points(logical.height),
-            Points(pango_layout_get_baseline(layout)), pango_layout_get_line_count(layout)};
+    return {Points(logical.width), Points(logical.height), pango_layout_get_line_count(layout)};
 }
 
 std::vector<std::wstring> PdfDocument::WrapLines(const Font& font, std::wstring_view text,

@@ -57,12 +57,11 @@ struct Point {
 
 enum class Align { Left, Centre, Right };
 
-// The measure of a text as laid out: the width of its widest line, the height of all its lines
-// and the distance from its top to the first line's baseline.
+// The measure of a text as laid out: the width of its widest line, the height and the number of
+// its lines.
 struct TextExtent {
     double width = 0;
     double height = 0;
-    double ascent = 0;
     int lines = 0;
 };
 
