@@ -77,8 +77,9 @@ struct TextExtent {
 // and an older file as it was. One thread at a time uses a document.
 class PdfDocument {
 public:
+    // A document of A4 portrait pages.
     [[nodiscard]] static plat::Result<std::unique_ptr<PdfDocument>> Create(
-        const std::string& hostPath, double pageWidth = kA4Width, double pageHeight = kA4Height);
+        const std::string& hostPath);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -111,7 +112,7 @@ private:
     // The temporary file that cairo writes the document into.
     struct Sink;
 
-    PdfDocument(std::unique_ptr<Sink> sink, double pageWidth, double pageHeight);
+    explicit PdfDocument(std::unique_ptr<Sink> sink);
     // The layout of the text in that box, made once and kept for measuring and drawing. Under
     // the font configuration's lock.
     PangoLayout* LayoutOf(const Font& font, std::wstring_view text, double width, Align align);
