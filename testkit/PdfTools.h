@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,18 +92,23 @@ inline std::optional<std::vector<PdfWord>> PdfWords(const std::filesystem::path&
     if (!html) {
         return std::nullopt;
     }
-    const std::regex word(
-        R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    // One word a line: <word xMin="51.0" yMin="48.0" xMax="90.1" yMax="67.8">Test</word>
+    const auto attribute = [](const std::string& line, const std::string& name) {
+        const size_t at = line.find(name + "=\"");
+        return at == std::string::npos ? 0.0 : std::stod(line.substr(at + name.size() + 2));
+    };
     std::vector<PdfWord> words;
     int page = 0;
     std::istringstream lines(*html);
     for (std::string line; std::getline(lines, line);) {
-        std::smatch found;
+        const size_t open = line.find("<word ");
         if (line.find("<page ") != std::string::npos) {
             ++page;
-        } else if (std::regex_search(line, found, word)) {
-            words.push_back({page, found[5], std::stod(found[1]), std::stod(found[2]),
-                             std::stod(found[3]), std::stod(found[4])});
+        } else if (open != std::string::npos) {
+            const size_t text = line.find('>', open) + 1;
+            words.push_back({page, line.substr(text, line.find("</word>", text) - text),
+                             attribute(line, "xMin"), attribute(line, "yMin"),
+                             attribute(line, "xMax"), attribute(line, "yMax")});
         }
     }
     return words;

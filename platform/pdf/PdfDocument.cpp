@@ -66,15 +66,13 @@ double Points(int pangoUnits) {
 
 }  // namespace
 
-plat::Result<std::unique_ptr<PdfDocument>> PdfDocument::Create(const std::string& hostPath,
-                                                               double pageWidth,
-                                                               double pageHeight) {
+plat::Result<std::unique_ptr<PdfDocument>> PdfDocument::Create(const std::string& hostPath) {
     auto writer = plat::AtomicFileWriter::Create(hostPath);
     if (!writer) {
         return writer.error();
     }
     std::unique_ptr<PdfDocument> document(
-        new PdfDocument(std::make_unique<Sink>(std::move(writer.value())), pageWidth, pageHeight));
+        new PdfDocument(std::make_unique<Sink>(std::move(writer.value()))));
     if (const cairo_status_t status = cairo_status(document->m_cr);
         status != CAIRO_STATUS_SUCCESS) {
         return plat::Error{0, "pdf " + hostPath + ": " + cairo_status_to_string(status)};
@@ -82,10 +80,10 @@ plat::Result<std::unique_ptr<PdfDocument>> PdfDocument::Create(const std::string
     return document;
 }
 
-PdfDocument::PdfDocument(std::unique_ptr<Sink> sink, double pageWidth, double pageHeight)
+PdfDocument::PdfDocument(std::unique_ptr<Sink> sink)
     : m_sink(std::move(sink)), m_fonts(ui::FontFactory::Shared().Config()) {
     m_surface =
-        cairo_pdf_surface_create_for_stream(&Sink::Write, m_sink.get(), pageWidth, pageHeight);
+        cairo_pdf_surface_create_for_stream(&Sink::Write, m_sink.get(), kA4Width, kA4Height);
     m_cr = cairo_create(m_surface);
     auto lock = m_fonts->Lock();
     m_context = pango_font_map_create_context(m_fonts->FontMap());
@@ -140,8 +138,7 @@ TextExtent PdfDocument::Measure(const Font& font, std::wstring_view text, double
     PangoLayout* layout = LayoutOf(font, text, width, align);
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
-    return {Points(logical.width), Points(logical.height),
-            Points(pango_layout_get_baseline(layout)), pango_layout_get_line_count(layout)};
+    return {Points(logical.width), Points(logical.height), pango_layout_get_line_count(layout)};
 }
 
 std::vector<std::wstring> PdfDocument::WrapLines(const Font& font, std::wstring_view text,

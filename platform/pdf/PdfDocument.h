@@ -57,12 +57,11 @@ struct Point {
 
 enum class Align { Left, Centre, Right };
 
-// The measure of a text as laid out: the width of its widest line, the height of all its lines
-// and the distance from its top to the first line's baseline.
+// The measure of a text as laid out: the width of its widest line, the height and the number of
+// its lines.
 struct TextExtent {
     double width = 0;
     double height = 0;
-    double ascent = 0;
     int lines = 0;
 };
 
@@ -78,8 +77,9 @@ struct TextExtent {
 // and an older file as it was. One thread at a time uses a document.
 class PdfDocument {
 public:
+    // A document of A4 portrait pages.
     [[nodiscard]] static plat::Result<std::unique_ptr<PdfDocument>> Create(
-        const std::string& hostPath, double pageWidth = kA4Width, double pageHeight = kA4Height);
+        const std::string& hostPath);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -112,7 +112,7 @@ private:
     // The temporary file that cairo writes the document into.
     struct Sink;
 
-    PdfDocument(std::unique_ptr<Sink> sink, double pageWidth, double pageHeight);
+    explicit PdfDocument(std::unique_ptr<Sink> sink);
     // The layout of the text in that box, made once and kept for measuring and drawing. Under
     // the font configuration's lock.
     PangoLayout* LayoutOf(const Font& font, std::wstring_view text, double width, Align align);

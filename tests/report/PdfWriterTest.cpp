@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -158,6 +158,17 @@ Document LongTable(int rows) {
     return document;
 }
 
+// Where the first label "R" and three digits of LongTable's rows stands in `text`.
+size_t FirstRowLabel(const std::string& text) {
+    for (size_t at = text.find('R'); at != std::string::npos; at = text.find('R', at + 1)) {
+        if (at + 3 < text.size() && std::isdigit(text[at + 1]) && std::isdigit(text[at + 2]) &&
+            std::isdigit(text[at + 3])) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 TEST(PdfWriter, ALongTableGoesOnOverPagesUnderItsHeadingRow) {
     testkit::TempFolder folder("pdfwriter");
     const auto file = folder / "report.pdf";
@@ -174,10 +185,10 @@ TEST(PdfWriter, ALongTableGoesOnOverPagesUnderItsHeadingRow) {
     for (size_t page = 0; page < pages.size(); ++page) {
         // The heading row stands above the first row of the page.
         const size_t heading = pages[page].find("Resistance");
-        std::smatch firstRow;
-        ASSERT_TRUE(std::regex_search(pages[page], firstRow, std::regex("R[0-9]{3}")));
+        const size_t firstRow = FirstRowLabel(pages[page]);
+        ASSERT_NE(firstRow, std::string::npos) << "page " << page + 1;
         EXPECT_NE(heading, std::string::npos) << "page " << page + 1;
-        EXPECT_LT(heading, size_t(firstRow.position())) << "page " << page + 1;
+        EXPECT_LT(heading, firstRow) << "page " << page + 1;
         EXPECT_EQ(Count(pages[page], "Deviation"), 1u) << "page " << page + 1;
     }
 }
@@ -212,30 +223,50 @@ size_t PageOf(const std::vector<std::string>& pages, const std::string& text) {
     return pages.size();
 }
 
-TEST(PdfWriter, HeadingsStayOnThePageOfWhatFollowsThem) {
+// Blocks that must not part at a page's foot, and a text of each part.
+struct WholeCase {
+    const char* name;
+    std::vector<report::Block> blocks;
+    std::vector<std::string> together;
+};
+
+TEST(PdfWriter, HeadingsStayWithWhatFollowsThemAndPlotsStayWhole) {
+    const WholeCase cases[] = {
+        {"headings before a table",
+         {Paragraph{L"Winding resistance", TextStyle::Heading},
+          Paragraph{L"At 75.0 °C", TextStyle::Subheading},
+          Table{{L"Phase", L"R"}, {}, {{{L"A"}, {L"0.25"}}, {{L"B"}, {L"0.26"}}}}},
+         {"Winding resistance", "At 75.0", "Phase", "0.25"}},
+        {"a plot",
+         {Plot{L"Cooling curve",
+               L"t / min",
+               L"R / mΩ",
+               {Series{L"Measured", {0, 1, 2}, {3, 2, 1.5}},
+                Series{L"Extrapolated", {0, 2}, {3.1, 1.4}, Series::Line::Dashed}}}},
+         {"Cooling curve", "R / mΩ", "t / min", "Measured", "Extrapolated"}},
+    };
     testkit::TempFolder folder("pdfwriter");
     const auto file = folder / "report.pdf";
-    // Enough lines before the headings to bring them down to every place near a page's foot.
-    for (int filler = 38; filler <= 56; ++filler) {
-        SCOPED_TRACE(filler);
-        Document document = Footed();
-        for (int line = 1; line <= filler; ++line) {
-            document.blocks.push_back(Paragraph{plat::Sprintf(L"Line %d", line), TextStyle::Body});
+    for (const WholeCase& c : cases) {
+        // Enough lines before the blocks to bring them down to every place near a page's foot.
+        for (int filler = 30; filler <= 56; ++filler) {
+            SCOPED_TRACE(testing::Message() << c.name << " after " << filler << " lines");
+            Document document = Footed();
+            for (int line = 1; line <= filler; ++line) {
+                document.blocks.push_back(
+                    Paragraph{plat::Sprintf(L"Line %d", line), TextStyle::Body});
+            }
+            document.blocks.insert(document.blocks.end(), c.blocks.begin(), c.blocks.end());
+            ASSERT_TRUE(report::WritePdf(document, file.string()));
+            const auto text = testkit::PdfText(file);
+            ASSERT_TRUE(text);
+            const auto pages = Pages(*text);
+            const size_t first = PageOf(pages, c.together.front());
+            ASSERT_LT(first, pages.size());
+            for (const std::string& part : c.together) {
+                EXPECT_EQ(PageOf(pages, part), first) << part;
+            }
         }
-        document.blocks.push_back(Paragraph{L"Winding resistance", TextStyle::Heading});
-        document.blocks.push_back(Paragraph{L"At 75.0 °C", TextStyle::Subheading});
-        document.blocks.push_back(
-            Table{{L"Phase", L"R"}, {}, {{{L"A"}, {L"0.25"}}, {{L"B"}, {L"0.26"}}}});
-        ASSERT_TRUE(report::WritePdf(document, file.string()));
-        const auto text = testkit::PdfText(file);
-        ASSERT_TRUE(text);
-        const auto pages = Pages(*text);
-        const size_t table = PageOf(pages, "Phase");
-        ASSERT_LT(table, pages.size());
-        EXPECT_EQ(PageOf(pages, "Winding resistance"), table);
-        EXPECT_EQ(PageOf(pages, "At 75.0"), table);
-        // The first row stands under the heading row.
-        EXPECT_EQ(PageOf(pages, "0.25"), table);
     }
 }
 
