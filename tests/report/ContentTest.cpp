@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/LangText.h"
+#include "foundation/NoValue.h"
 #include "foundation/NumberText.h"
 #include "platform/base/TextCodec.h"
 #include "report/Limits.h"
@@ -218,6 +219,40 @@ TEST_F(ReportContentTest, ARatioIsNotAssessedWithoutTheDeclaredVoltages) {
     EXPECT_FALSE(HoldsVerdict(*ratio, Verdict::Pass, L""));
     EXPECT_FALSE(HoldsVerdict(*ratio, Verdict::Fail, L""));
     EXPECT_TRUE(HoldsVerdict(*ratio, Verdict::NotAssessed, L"Not assessed"));
+}
+
+// A tap changer curve whose file was missing or damaged at the load holds no value: its record
+// is named on the tap changer's page, and a whole curve is drawn.
+TEST_F(ReportContentTest, ACurveThatCannotBeReadIsNamedOnItsPage) {
+    CMeasDataTC& store = TestStoresOf(m_test).Get<APP_TC>();
+    TcTraces traces{};
+    store.StartPending(0, 1, 2, 0, L"2->3:1U-1V", L"2->3:1V-1W", L"2->3:1W-1U", 5.0f);
+    for (auto& trace : traces) {
+        trace.fill(NO_VALUE_FLOAT);
+    }
+    store.SetTraces(traces);
+    store.StampTime();
+    ASSERT_TRUE(store.Evaluate(nullptr, true));
+    store.StartPending(0, 2, 3, 0, L"3->4:1U-1V", L"3->4:1V-1W", L"3->4:1W-1U", 5.0f);
+    for (auto& trace : traces) {
+        trace.fill(4.5f);
+    }
+    store.SetTraces(traces);
+    store.StampTime();
+    ASSERT_TRUE(store.Evaluate(nullptr, true));
+
+    const std::vector<Section> sections = SectionsOf(Build());
+    const Section* section = FindSection(sections, 6200);
+    ASSERT_NE(section, nullptr);
+    const auto named = [&](const std::wstring& record) {
+        return std::any_of(section->texts.begin(), section->texts.end(), [&](const auto& t) {
+            return t.find(record) != std::wstring::npos &&
+                   t.find(L"cannot be read") != std::wstring::npos;
+        });
+    };
+    EXPECT_TRUE(named(L"2->3:1U-1V"));
+    EXPECT_FALSE(named(L"3->4:1U-1V"));
+    EXPECT_TRUE(Holds(*section, LoadLangString(4052) + L" 3->4:1U-1V"));
 }
 
 // The earlier test measured phase 1 warmer, with its resistance higher by just the copper's
