@@ -73,17 +73,15 @@ std::wstring InstrumentSerial(const std::filesystem::path& dataRoot) {
                                                       : calibration.GetSerialText();
 }
 
-report::Limits LimitsOf(const std::filesystem::path& dataRoot) {
+// The limits of the data root; the lines of its limits file that are no limits go to
+// `problems`, which the report names.
+report::Limits LimitsOf(const std::filesystem::path& dataRoot,
+                        std::vector<std::wstring>& problems) {
     if (dataRoot.empty()) {
         return report::Limits::Defaults();
     }
-    std::vector<std::wstring> problems;
-    report::Limits limits =
-        report::Limits::Load(report::LimitsFilePath(plat::DataRoot(dataRoot)).string(), problems);
-    for (const std::wstring& problem : problems) {
-        std::fprintf(stderr, "testset report: %s\n", plat::EncodeUtf8(problem).c_str());
-    }
-    return limits;
+    return report::Limits::Load(report::LimitsFilePath(plat::DataRoot(dataRoot)).string(),
+                                problems);
 }
 
 }  // namespace
@@ -110,8 +108,10 @@ int RunReportCommand(const ReportOptions& options) {
     }
     const report::InstrumentIdentity instrument{InstrumentSerial(options.dataRoot),
                                                 plat::DecodeUtf8(TESTSET_VERSION)};
-    const report::Document document = report::BuildReport(shown, compared ? &*compared : nullptr,
-                                                          instrument, LimitsOf(options.dataRoot));
+    report::ReportChoices choices;
+    const report::Limits limits = LimitsOf(options.dataRoot, choices.limitProblems);
+    const report::Document document =
+        report::BuildReport(shown, compared ? &*compared : nullptr, instrument, limits, choices);
     if (const plat::Status written = report::WritePdf(document, options.output.string());
         !written) {
         Complain(options.output, written.error().message);

@@ -35,7 +35,7 @@ void AddLabelled(Table& table, unsigned label, std::wstring value) {
 
 // The test and the instrument, then the transformer as the test defines it.
 void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const ReportTest* earlier,
-                   const InstrumentIdentity& instrument) {
+                   const InstrumentIdentity& instrument, bool definition) {
     const CTestRecordParts& parts = test.parts;
     const CDutData& dut = parts.dut;
     blocks.push_back(Paragraph{LoadLangString(text::kTitle), TextStyle::Title});
@@ -49,6 +49,9 @@ void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const Rep
                     earlier->name + L"  " + TimeText(earlier->parts.saved));
     }
     blocks.emplace_back(std::move(identity));
+    if (!definition) {
+        return;
+    }
 
     blocks.push_back(Paragraph{LoadLangString(text::kTransformer), TextStyle::Heading});
     Table plate = MakeTable({LoadLangString(heading::kTitleType), OrNoValue(dut.GetType())}, 1);
@@ -91,7 +94,7 @@ void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const Rep
 
 // Every verdict of the report, then the rules with the limits they were judged by.
 void AddSummary(std::vector<Block>& blocks, const std::vector<SummaryEntry>& summary,
-                const Limits& limits) {
+                const Limits& limits, const std::vector<std::wstring>& limitProblems) {
     blocks.push_back(Paragraph{LoadLangString(text::kSummary), TextStyle::Heading});
     if (summary.empty()) {
         blocks.push_back(Paragraph{LoadLangString(text::kNoResults), TextStyle::Note});
@@ -117,6 +120,9 @@ void AddSummary(std::vector<Block>& blocks, const std::vector<SummaryEntry>& sum
             Cells({LoadLangString(rule.nameTextId), LimitText(rule), rule.source}));
     }
     blocks.emplace_back(std::move(rules));
+    for (const std::wstring& problem : limitProblems) {
+        blocks.push_back(Paragraph{problem, TextStyle::Note});
+    }
 }
 
 }  // namespace
@@ -131,13 +137,16 @@ SectionFunction SectionOf(int app) {
 }
 
 Document BuildReport(const ReportTest& test, const ReportTest* earlier,
-                     const InstrumentIdentity& instrument, const Limits& limits) {
+                     const InstrumentIdentity& instrument, const Limits& limits,
+                     const ReportChoices& choices) {
     std::vector<Block> sections;
     std::vector<SummaryEntry> summary;
     SectionBuilder builder(test.parts, earlier != nullptr ? &earlier->parts : nullptr, limits,
-                           sections, summary);
+                           choices.settings ? SettingRows::Shown : SettingRows::Left, sections,
+                           summary);
     for (const int app : kAppsInExportOrder) {
-        if (FindStoreRow(app)->count(test.parts.stores) == 0) {
+        if (!choices.applications.test(static_cast<size_t>(app)) ||
+            FindStoreRow(app)->count(test.parts.stores) == 0) {
             continue;
         }
         sections.emplace_back(PageBreak{});
@@ -149,8 +158,8 @@ Document BuildReport(const ReportTest& test, const ReportTest* earlier,
     document.footerLeft = test.name;
     document.footerCentre = instrument.serial;
     document.pageText = LoadLangString(text::kPage);
-    AddTitleBlock(document.blocks, test, earlier, instrument);
-    AddSummary(document.blocks, summary, limits);
+    AddTitleBlock(document.blocks, test, earlier, instrument, choices.definition);
+    AddSummary(document.blocks, summary, limits, choices.limitProblems);
     for (Block& block : sections) {
         document.blocks.push_back(std::move(block));
     }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <vector>
 
+#include "instrument/AppIds.h"
 #include "report/Assessment.h"
 #include "report/ReportDocument.h"
 #include "testrecord/TestRecord.h"
@@ -25,10 +27,21 @@ struct InstrumentIdentity {
     std::wstring version;
 };
 
+// What a report holds beside the test and its verdicts, as the operator chose the parts of an
+// export: the transformer as defined, the settings of each section, the applications; and the
+// lines of the limits file that were not limits, which it names under the limits used.
+struct ReportChoices {
+    bool definition = true;
+    bool settings = true;
+    std::bitset<APP_COUNT> applications = std::bitset<APP_COUNT>().set();
+    std::vector<std::wstring> limitProblems;
+};
+
 // The report of a test: the title block, the summary of every verdict and the limits used on
-// page 1, then a section for each application that holds results, in the order of the export.
-// `earlier`: the test every value is compared with; null for none.
+// page 1, then a section for each chosen application that holds results, in the order of the
+// export. `earlier`: the test every value is compared with; null for none.
 [[nodiscard]] Document BuildReport(const ReportTest& test, const ReportTest* earlier,
-                                   const InstrumentIdentity& instrument, const Limits& limits);
+                                   const InstrumentIdentity& instrument, const Limits& limits,
+                                   const ReportChoices& choices = {});
 
 }  // namespace report

@@ -136,9 +136,14 @@ std::vector<Cell> Cells(std::vector<std::wstring> texts) {
 }
 
 SectionBuilder::SectionBuilder(const CTestRecordParts& test, const CTestRecordParts* earlier,
-                               const Limits& limits, std::vector<Block>& blocks,
-                               std::vector<SummaryEntry>& summary)
-    : m_test(test), m_pEarlier(earlier), m_limits(limits), m_blocks(blocks), m_summary(summary) {}
+                               const Limits& limits, SettingRows settings,
+                               std::vector<Block>& blocks, std::vector<SummaryEntry>& summary)
+    : m_test(test),
+      m_pEarlier(earlier),
+      m_limits(limits),
+      m_settings(settings),
+      m_blocks(blocks),
+      m_summary(summary) {}
 
 void SectionBuilder::Begin(unsigned headingId) {
     m_strApplication = LoadLangString(headingId);
@@ -170,6 +175,9 @@ void SectionBuilder::Add(Block block) {
 
 void SectionBuilder::Settings(std::initializer_list<SettingId> ids,
                               std::vector<std::pair<std::wstring, std::wstring>> extra) {
+    if (m_settings == SettingRows::Left) {
+        return;
+    }
     Table table = MakeTable(Titles({text::kSettings, text::kValue}), 1);
     const CDutData& dut = m_test.dut;
     for (const SettingId id : ids) {

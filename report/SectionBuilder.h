@@ -23,6 +23,9 @@ struct SummaryEntry {
     Assessment assessment;
 };
 
+// Whether the sections show the settings that bear on their values.
+enum class SettingRows { Shown, Left };
+
 // What the section of one application is built from, and the document and summary it adds to.
 // The sections of the applications share it, so that a verdict always shows beside its value
 // and in the summary alike, and a comparison with the earlier test always reads the same way.
@@ -30,7 +33,7 @@ class SectionBuilder {
 public:
     // `earlier`: the earlier test the values are compared with; null for none.
     SectionBuilder(const CTestRecordParts& test, const CTestRecordParts* earlier,
-                   const Limits& limits, std::vector<Block>& blocks,
+                   const Limits& limits, SettingRows settings, std::vector<Block>& blocks,
                    std::vector<SummaryEntry>& summary);
 
     [[nodiscard]] const CTestRecordParts& Test() const { return m_test; }
@@ -65,6 +68,7 @@ private:
     const CTestRecordParts& m_test;
     const CTestRecordParts* m_pEarlier;
     const Limits& m_limits;
+    SettingRows m_settings;
     std::vector<Block>& m_blocks;
     std::vector<SummaryEntry>& m_summary;
     std::wstring m_strApplication;

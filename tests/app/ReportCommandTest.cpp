@@ -26,7 +26,7 @@ struct CommandRun {
 };
 
 // Runs a command line (its words free of blanks and quotes) and gives its exit status and
-// output.
+// output, whatever the status.
 CommandRun RunCommand(const std::string& command) {
     CommandRun run;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
