@@ -221,6 +221,27 @@ TEST_F(ReportContentTest, ARatioIsNotAssessedWithoutTheDeclaredVoltages) {
     EXPECT_TRUE(HoldsVerdict(*ratio, Verdict::NotAssessed, L"Not assessed"));
 }
 
+// What the operator chose for an export shapes the report: the transformer, the settings and
+// the applications each left out when not chosen, and the limits file's faulty lines named.
+TEST_F(ReportContentTest, TheChoicesOfAnExportShapeTheReport) {
+    const report::ReportTest test{L"Trafo 7", TestRecordPartsOf(m_test), {}};
+    report::ReportChoices choices;
+    choices.definition = false;
+    choices.settings = false;
+    choices.applications.reset(APP_RES);
+    choices.limitProblems = {L"ReportLimits.ini line 3: Ratio=abc is no limit"};
+    const std::vector<Section> sections =
+        SectionsOf(report::BuildReport(test, nullptr, {}, m_limits, choices));
+    EXPECT_EQ(FindSection(sections, 4006), nullptr);
+    EXPECT_EQ(FindSection(sections, 6034), nullptr);
+    const Section* ratio = FindSection(sections, 6054);
+    ASSERT_NE(ratio, nullptr);
+    EXPECT_FALSE(Holds(*ratio, LoadLangString(4021)));
+    const Section* summary = FindSection(sections, kSummaryHeading);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(Holds(*summary, L"ReportLimits.ini line 3: Ratio=abc is no limit"));
+}
+
 // A tap changer curve whose file was missing or damaged at the load holds no value: its record
 // is named on the tap changer's page, and a whole curve is drawn.
 TEST_F(ReportContentTest, ACurveThatCannotBeReadIsNamedOnItsPage) {
