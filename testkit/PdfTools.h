@@ -114,6 +114,38 @@ inline std::optional<std::vector<PdfWord>> PdfWords(const std::filesystem::path&
     return words;
 }
 
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+// The pixels of a region of page `page` (from 1) as `pdftoppm` renders them at `dpi`, the
+// region given in points from the page's top left corner; none when it cannot render.
+inline std::optional<std::vector<Rgb>> PdfPixels(const std::filesystem::path& pdf, int page,
+                                                 double x, double y, double width, double height,
+                                                 int dpi = 144) {
+    const auto pixels = [&](double points) { return std::to_string(int(points * dpi / 72)); };
+    const std::optional<std::string> ppm =
+        ToolOutput("pdftoppm", {"-f", std::to_string(page), "-l", std::to_string(page), "-r",
+                                std::to_string(dpi), "-x", pixels(x), "-y", pixels(y), "-W",
+                                pixels(width), "-H", pixels(height), pdf.string()});
+    // "P6\n<width> <height>\n255\n" and three bytes a pixel.
+    if (!ppm || ppm->rfind("P6", 0) != 0) {
+        return std::nullopt;
+    }
+    size_t at = 0;
+    for (int line = 0; line < 3; ++line) {
+        at = ppm->find('\n', at) + 1;
+    }
+    std::vector<Rgb> rgb;
+    for (; at + 2 < ppm->size(); at += 3) {
+        rgb.push_back({(unsigned char)(*ppm)[at], (unsigned char)(*ppm)[at + 1],
+                       (unsigned char)(*ppm)[at + 2]});
+    }
+    return rgb;
+}
+
 // One font of `pdffonts`' table.
 struct PdfFont {
     std::string name;  // with its subset prefix, "ABCDEF+DejaVuSans"

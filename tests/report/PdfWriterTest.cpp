@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -315,6 +317,61 @@ TEST(PdfWriter, AWideTableKeepsWithinTheMarginsAndItsNumbersAlignRight) {
             EXPECT_NEAR(valueEnds[row * 3 + column], valueEnds[column], 0.5)
                 << "column " << column << ", row " << row;
         }
+    }
+}
+
+// A verdict is seen at a glance: each cell that holds one has a mark of its colour, a failure its
+// text in red too; a cell without a verdict has neither.
+struct MarkCase {
+    const char* word;
+    bool red;
+    bool green;
+    bool amber;
+};
+
+const MarkCase kMarkCases[] = {
+    {"Plain", false, false, false},
+    {"Pass", false, true, false},
+    {"Fail", true, false, false},
+    {"Pending", false, false, true},
+};
+
+bool Near(const testkit::Rgb& pixel, int red, int green, int blue) {
+    return std::abs(pixel.red - red) < 40 && std::abs(pixel.green - green) < 40 &&
+           std::abs(pixel.blue - blue) < 40;
+}
+
+TEST(PdfWriter, AVerdictCarriesAMarkOfItsColourAndAFailureIsRed) {
+    testkit::TempFolder folder("pdfwriter");
+    const auto file = folder / "report.pdf";
+    Document document = Footed();
+    document.blocks = {Table{{L"Phase", L"Verdict"},
+                             {},
+                             {{{L"A"}, {L"Plain"}},
+                              {{L"B"}, {L"Pass", Verdict::Pass}},
+                              {{L"C"}, {L"Fail", Verdict::Fail}},
+                              {{L"N"}, {L"Pending", Verdict::NotAssessed}}}}};
+    ASSERT_TRUE(report::WritePdf(document, file.string()));
+    const auto words = testkit::PdfWords(file);
+    ASSERT_TRUE(words);
+    for (const MarkCase& c : kMarkCases) {
+        SCOPED_TRACE(c.word);
+        const auto word = std::find_if(words->begin(), words->end(),
+                                       [&](const testkit::PdfWord& w) { return w.text == c.word; });
+        ASSERT_NE(word, words->end());
+        // The word and the room of a mark before it.
+        const auto pixels =
+            testkit::PdfPixels(file, word->page, word->xMin - 10, word->yMin,
+                               word->xMax - word->xMin + 10, word->yMax - word->yMin);
+        ASSERT_TRUE(pixels);
+        const auto any = [&](int red, int green, int blue) {
+            return std::any_of(pixels->begin(), pixels->end(), [&](const testkit::Rgb& pixel) {
+                return Near(pixel, red, green, blue);
+            });
+        };
+        EXPECT_EQ(any(204, 20, 20), c.red);
+        EXPECT_EQ(any(20, 133, 51), c.green);
+        EXPECT_EQ(any(224, 148, 13), c.amber);
     }
 }
 
