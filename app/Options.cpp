@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "platform/base/Files.h"
 #include "platform/base/Numbers.h"
@@ -120,9 +121,64 @@ const OptionRow* FindOption(const std::string& name) {
     return nullptr;
 }
 
+// The options of the report command after its word: one test file and the options that take
+// a value.
+Command ParseReportCommand(const std::vector<std::string>& args) {
+    ReportOptions report;
+    const std::vector<std::pair<std::string, std::filesystem::path ReportOptions::*>> valued = {
+        {"--reference", &ReportOptions::reference},
+        {"--output", &ReportOptions::output},
+        {"--data", &ReportOptions::dataRoot},
+    };
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            return ShowHelp{};
+        }
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const auto row = std::find_if(valued.begin(), valued.end(),
+                                      [&](const auto& r) { return r.first == name; });
+        if (row != valued.end()) {
+            if (!value) {
+                if (i + 1 >= args.size()) {
+                    return UsageError{name + " needs a value"};
+                }
+                value = args[++i];
+            }
+            if (value->empty()) {
+                return UsageError{name + " needs a value"};
+            }
+            report.*(row->second) = *value;
+            continue;
+        }
+        if (arg.rfind('-', 0) == 0) {
+            return UsageError{"unknown option of report '" + arg + "'"};
+        }
+        if (!report.test.empty()) {
+            return UsageError{"report takes one test file, not also '" + arg + "'"};
+        }
+        report.test = arg;
+    }
+    if (report.test.empty()) {
+        return UsageError{"report needs the test file"};
+    }
+    if (report.output.empty()) {
+        report.output = std::filesystem::path(report.test).replace_extension(".pdf");
+    }
+    return report;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
+    if (!args.empty() && args.front() == "report") {
+        return ParseReportCommand(args);
+    }
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -179,6 +235,7 @@ plat::Result<std::string> ReadScreenPassword(const std::filesystem::path& file) 
 
 std::string HelpText() {
     return "Usage: testset [OPTION]...\n"
+           "       testset report TEST [--reference EARLIER] [--output REPORT.pdf] [--data DIR]\n"
            "Operating program of the transformer test set, on simulated measuring hardware.\n"
            "\n"
            "  --data DIR          data root (program folder, storage card, USB stick, registry);\n"
@@ -202,7 +259,12 @@ std::string HelpText() {
            "  --version           print the version and exit\n"
            "  --help              print this help and exit\n"
            "\n"
-           "SIGINT or SIGTERM end the program cleanly.\n";
+           "SIGINT or SIGTERM end the program cleanly.\n"
+           "\n"
+           "report writes the report of the test file TEST (a named test, Test.rec or a History\n"
+           "copy) as a PDF: without --output, TEST's name with .pdf beside it; with --reference,\n"
+           "every value beside the same value of the earlier test EARLIER; with --data, the\n"
+           "instrument serial and the report limits of that data root.\n";
 }
 
 std::string VersionText() {

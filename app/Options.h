@@ -30,14 +30,25 @@ struct Options {
     std::filesystem::path printer;
 };
 
-// What the command line asks for: run with options, print the version or the help text, or
-// an error to report with exit status 2.
+// `testset report TEST [--reference EARLIER] [--output REPORT.pdf] [--data DIR]`: the report of
+// a test file as a PDF, without display, simulator or instrument.
+struct ReportOptions {
+    std::filesystem::path test;
+    std::filesystem::path reference;  // empty: no comparison
+    std::filesystem::path output;     // the test's name with ".pdf" beside it
+    // The data root whose instrument serial and report limits the report takes; empty: none,
+    // the default limits and no serial.
+    std::filesystem::path dataRoot;
+};
+
+// What the command line asks for: run with options, write a report, print the version or the
+// help text, or an error to report with exit status 2.
 struct ShowVersion {};
 struct ShowHelp {};
 struct UsageError {
     std::string message;
 };
-using Command = std::variant<Options, ShowVersion, ShowHelp, UsageError>;
+using Command = std::variant<Options, ReportOptions, ShowVersion, ShowHelp, UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
 

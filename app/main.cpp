@@ -7,6 +7,7 @@
 
 #include "app/Options.h"
 #include "app/Program.h"
+#include "app/ReportCommand.h"
 #include "platform/base/Signals.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testset: %s\nTry 'testset --help' for the options.\n",
                      error->message.c_str());
         return 2;
+    }
+    if (const auto* report = std::get_if<app::ReportOptions>(&command)) {
+        return app::RunReportCommand(*report);
     }
     return app::RunProgram(std::get<app::Options>(command));
 }

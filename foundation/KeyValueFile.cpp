@@ -39,6 +39,7 @@ CKeyValueFile::CKeyValueFile(std::wstring path) : m_strPath(std::move(path)) {}
 
 bool CKeyValueFile::Load() {
     m_lstPairs.clear();
+    m_lstSkippedLines.clear();
     try {
         const auto host = plat::TheDataRoot().Resolve(m_strPath);
         if (!host) {
@@ -48,14 +49,21 @@ bool CKeyValueFile::Load() {
         if (!bytes) {
             return false;
         }
-        // Every byte of an 8-bit file is the character of the same code, as the board read it.
-        ParseText(plat::HasUtf16LeBom(*bytes) ? plat::DecodeUtf16Le(*bytes)
-                                              : plat::Decode(plat::Codec::Latin1, *bytes));
+        LoadBytes(*bytes);
         return true;
     } catch (...) {
         m_lstPairs.clear();
+        m_lstSkippedLines.clear();
         return false;
     }
+}
+
+void CKeyValueFile::LoadBytes(std::string_view bytes) {
+    m_lstPairs.clear();
+    m_lstSkippedLines.clear();
+    // Every byte of an 8-bit file is the character of the same code, as the board read it.
+    ParseText(plat::HasUtf16LeBom(bytes) ? plat::DecodeUtf16Le(bytes)
+                                         : plat::Decode(plat::Codec::Latin1, bytes));
 }
 
 bool CKeyValueFile::Save(KeyValueEncoding encoding) const {
@@ -138,6 +146,9 @@ void CKeyValueFile::ParseText(std::wstring_view text) {
 void CKeyValueFile::ParseLine(std::wstring_view line) {
     const size_t equals = line.find(L'=');
     if (equals == line.npos || equals == 0) {
+        if (const std::wstring_view text = TrimText(line); !text.empty()) {
+            m_lstSkippedLines.emplace_back(text);
+        }
         return;
     }
     m_lstPairs.push_back({std::wstring(TrimText(line.substr(0, equals))),

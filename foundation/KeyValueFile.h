@@ -15,7 +15,8 @@
 // that an 8-bit file loads and saves unchanged). A line ends at CR or LF, and any run
 // of them counts as one line end, so empty lines vanish. The key is the text before the first
 // '=', the value the text after it; both are trimmed of white space. Lines without '=', or
-// starting with it, are skipped. Written lines end with CR LF.
+// starting with it, are skipped, and kept apart so that a reader that must not ignore a line
+// in silence can name them. Written lines end with CR LF.
 //
 // Keys compare without regard to case; a key found twice in a file gives two pairs, and lookups
 // find the first. Pairs keep the order in which their keys were first loaded or added.
@@ -34,6 +35,9 @@ public:
 
     // Replaces the pairs by those of the file; false, with no pairs, when it cannot be read.
     [[nodiscard]] bool Load();
+    // Replaces the pairs by those of a file's bytes that the caller has read, from a file
+    // outside the data root's device paths.
+    void LoadBytes(std::string_view bytes);
     // Writes every pair; the old file stays when that fails (false).
     [[nodiscard]] bool Save(KeyValueEncoding encoding) const;
 
@@ -52,6 +56,13 @@ public:
     void SetInt(std::wstring_view key, int value);
     void SetBool(std::wstring_view key, bool value);
 
+    // Every pair in the order of the file, a key given twice twice.
+    [[nodiscard]] const std::vector<CKeyValuePair>& GetPairs() const { return m_lstPairs; }
+    // The skipped lines of the last load that hold more than blanks, trimmed.
+    [[nodiscard]] const std::vector<std::wstring>& GetSkippedLines() const {
+        return m_lstSkippedLines;
+    }
+
 private:
     // The index of the first pair with the key.
     [[nodiscard]] std::optional<size_t> FindKey(std::wstring_view key) const;
@@ -61,4 +72,5 @@ private:
 
     std::wstring m_strPath;
     std::vector<CKeyValuePair> m_lstPairs;
+    std::vector<std::wstring> m_lstSkippedLines;
 };

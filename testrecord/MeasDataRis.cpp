@@ -331,6 +331,10 @@ std::wstring CMeasDataRis::FormatSampleSensorTemp(const CRisSample& sample, bool
     return FormatTemperature(sample.afReading.at(group * PROBE_CHANNELS + channel), raw);
 }
 
+std::wstring CMeasDataRis::FormatShownMean(const PositionMeans& m, size_t row) {
+    return FormatTemperature(m.at(static_cast<size_t>(RIS_SHOWN_MEANS.at(row))), false);
+}
+
 std::wstring CMeasDataRis::FormatGradient(float v, bool raw) {
     if (!IsDefinedFloat(v)) {
         return NO_VALUE_TEXT;

@@ -26,6 +26,11 @@ inline constexpr int RIS_APP_ID = APP_RIS;
 // Gradients in the order of the records: Oil, Rad. Top, Rad. Bot., Winding, Core, Oil Top.
 using RisGradients = std::array<float, RIS_GRADIENTS>;
 
+// The position means the temperature rise shows, row by row: Ambient, Oil, Rad. Top, Rad. Bot.,
+// Winding, Core, Oil Top (Others has no row).
+inline constexpr std::array<int, 7> RIS_SHOWN_MEANS{
+    MEAN_AMBIENT, MEAN_OIL, MEAN_RAD_TOP, MEAN_RAD_BOT, MEAN_WINDING, MEAN_CORE, MEAN_OIL_TOP};
+
 // A new sample is a cleared one: unused, without readings.
 struct CRisSample {
     CRisSample();
@@ -122,6 +127,8 @@ public:
     [[nodiscard]] static std::wstring FormatSampleTemp41(const PositionMeans& m, bool raw);
     [[nodiscard]] static std::wstring FormatSampleSensorTemp(const CRisSample& sample, bool raw,
                                                              int group, int channel);
+    // The mean of row `row` of RIS_SHOWN_MEANS, as the screen shows it.
+    [[nodiscard]] static std::wstring FormatShownMean(const PositionMeans& m, size_t row);
     [[nodiscard]] static std::wstring FormatGradient(float v, bool raw);
     [[nodiscard]] static std::wstring FormatSampleOilGradient(const CRisSample& s, bool raw);
     [[nodiscard]] static std::wstring FormatSampleRadTopGradient(const CRisSample& s, bool raw);

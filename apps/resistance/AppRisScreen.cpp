@@ -40,9 +40,6 @@ constexpr ui::Colorref kRisTitleBack = ui::Rgb(192, 192, 192);
 constexpr std::array<ui::Colorref, 7> kRisRowColours{
     ui::Rgb(51, 102, 255),  ui::Rgb(0, 255, 0),     ui::Rgb(232, 0, 215), ui::Rgb(0, 255, 255),
     ui::Rgb(255, 128, 128), ui::Rgb(160, 100, 255), ui::Rgb(255, 255, 0)};
-// The mean each row shows (Others has none).
-constexpr std::array<int, 7> kRisRowMean{MEAN_AMBIENT, MEAN_OIL,  MEAN_RAD_TOP, MEAN_RAD_BOT,
-                                         MEAN_WINDING, MEAN_CORE, MEAN_OIL_TOP};
 constexpr size_t kRisOilTopRow = 6;
 constexpr int kRisFirstBandY = 72;
 constexpr int kRisBandPitch = 42;
@@ -102,10 +99,6 @@ GraphStyle TempRiseGraphStyle() {
         style.curves.at(c) = {.color = kRisRowColours.at(c), .width = 1, .visible = true};
     }
     return style;
-}
-
-std::wstring RisMeanText(const PositionMeans& means, size_t row) {
-    return FormatTemperature(means.at(static_cast<size_t>(kRisRowMean.at(row))), false);
 }
 
 }  // namespace
@@ -192,7 +185,7 @@ void CAppRis::ShowStepTimes() {
 void CAppRis::ShowChannelValues(bool clearGradients) {
     const PositionMeans& means = theMeasDataRis->GetPendingMeans();
     for (size_t row = 0; row < kRows; ++row) {
-        m_values.at(row).SetText(RisMeanText(means, row));
+        m_values.at(row).SetText(CMeasDataRis::FormatShownMean(means, row));
     }
     if (clearGradients) {
         for (ui::Static& gradient : m_gradients) {
@@ -204,7 +197,7 @@ void CAppRis::ShowChannelValues(bool clearGradients) {
 void CAppRis::ShowSampleValues(int dataSet, int sample) {
     const CRisSample& s = theMeasDataRis->GetSample(dataSet, sample);
     for (size_t row = 0; row < kRows; ++row) {
-        m_values.at(row).SetText(RisMeanText(s.afMean, row));
+        m_values.at(row).SetText(CMeasDataRis::FormatShownMean(s.afMean, row));
     }
     ShowGradients(s.afGradient);
 }
@@ -237,7 +230,7 @@ void CAppRis::AddGraphPoints(int dataSet, int sample, bool redraw) {
     const CRisSample& s = theMeasDataRis->GetSample(dataSet, sample);
     const auto x = static_cast<float>(s.nElapsed);
     for (size_t c = 0; c < kRows; ++c) {
-        const float mean = s.afMean.at(static_cast<size_t>(kRisRowMean.at(c)));
+        const float mean = s.afMean.at(static_cast<size_t>(RIS_SHOWN_MEANS.at(c)));
         // A missing value leaves a gap: the next value starts a new line.
         if (!IsDefinedFloat(mean)) {
             m_abPenUp.at(c) = 1;
@@ -278,7 +271,8 @@ void CAppRis::ShowGraphLabels(int dataSet) {
 void CAppRis::FormatSampleRow(int row, const CRisSample& sample) {
     (void)m_list.SetItemText(row, 0, CMeasDataRis::FormatSampleTime(sample));
     for (size_t c = 0; c < kRows; ++c) {
-        (void)m_list.SetItemText(row, static_cast<int>(c) + 1, RisMeanText(sample.afMean, c));
+        (void)m_list.SetItemText(row, static_cast<int>(c) + 1,
+                                 CMeasDataRis::FormatShownMean(sample.afMean, c));
     }
     for (size_t k = 0; k < RIS_GRADIENTS; ++k) {
         (void)m_list.SetItemText(row, kRisTemperatureColumns + 1 + static_cast<int>(k),

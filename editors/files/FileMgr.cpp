@@ -18,12 +18,12 @@
 #include "platform/base/NoCase.h"
 #include "platform/base/TextCodec.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/TestFile.h"
 
 constinit CDataGlobal<CFileMgr> theFileMgr;
 
 namespace {
 
-constexpr wchar_t kSectionSign = L'\u00A7';
 constexpr wchar_t kNameStart = L'_';
 constexpr std::wstring_view kStampPattern = L"%Y%m%d-%H%M%S";
 
@@ -72,7 +72,7 @@ std::wstring ProgramFileStem() {
 // The time stamp part of a history file name: the text before its first section sign, empty
 // when it has none.
 std::wstring_view HistoryPrefix(std::wstring_view name) {
-    const size_t sign = name.find(kSectionSign);
+    const size_t sign = name.find(HISTORY_NAME_SEPARATOR);
     return sign == std::wstring_view::npos ? std::wstring_view() : name.substr(0, sign);
 }
 
@@ -166,7 +166,7 @@ std::wstring CFileMgr::MakeHistoryName(std::wstring_view testName) const {
     const std::wstring name = HistoryTestName(testName);
     const std::wstring folder = GetHistoryFolder();
     const auto history = [&name](std::wstring_view stamp) {
-        return std::wstring(stamp) + kSectionSign + name;
+        return std::wstring(stamp) + HISTORY_NAME_SEPARATOR + name;
     };
     return history(MakeUnusedStamp([&](std::wstring_view stamp) {
         return FileExists(JoinPath(folder, history(stamp) + std::wstring(kDatExtension)));
@@ -212,12 +212,6 @@ std::wstring CFileMgr::MakeCutoffName(int days) {
         }
     }
     return plat::Sprintf(L"%c%04d%02d%02d-000000", kNameStart, year, month, day);
-}
-
-std::wstring CFileMgr::StripHistoryPrefix(std::wstring_view historyName) {
-    const size_t sign = historyName.find(kSectionSign);
-    return std::wstring(sign == std::wstring_view::npos ? historyName
-                                                        : historyName.substr(sign + 1));
 }
 
 std::wstring CFileMgr::WaitForUsbDrive() const {

@@ -113,9 +113,6 @@ public:
     // (5 March less 10 days is 25 February), and a day beyond a month's end rolls over into the
     // next month. Names that sort before it are older than the cut-off.
     [[nodiscard]] static std::wstring MakeCutoffName(int days);
-    // The test name of a history copy: the text after the first section sign, or the whole name
-    // when it has none.
-    [[nodiscard]] static std::wstring StripHistoryPrefix(std::wstring_view historyName);
 
     // The USB stick's folder once it is there, asking the operator to insert it (Retry) for as
     // long as it is missing; empty when the operator gives up (Abort).

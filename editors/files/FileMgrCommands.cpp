@@ -23,6 +23,7 @@
 #include "platform/ui/core/WindowSystem.h"
 #include "shell/popups/KeyboardDlg.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/TestFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The text export of tests: one tab-separated file per test, of the test in hand or of every
-// stored test, into the Export folder or onto the USB stick.
+// stored test, into the Export folder or onto the USB stick, each with its PDF report beside it.
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -16,9 +16,13 @@
 #include "instrument/AppIds.h"
 #include "instrument/meas/InstrumentGlobals.h"
 #include "instrument/meas/MeasSystem.h"
+#include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/Format.h"
 #include "platform/base/TextCodec.h"
+#include "report/Limits.h"
+#include "report/PdfWriter.h"
+#include "report/ReportContent.h"
 #include "shell/ThrdPrgDlg.h"
 #include "testrecord/AppRegistry.h"
 #include "testrecord/DataGlobals.h"
@@ -95,6 +99,31 @@ std::string ExportBytes(const std::vector<std::wstring>& lines) {
         text += kLineEnd;
     }
     return plat::EncodeUtf16Le(text, plat::Bom::With);
+}
+
+// The report of the test beside its text export ("NAME.pdf" beside "NAME.csv"), of the parts and
+// applications the operator chose for the export, judged by the data root's limits.
+plat::Status WriteExportReport(std::wstring_view csvPath, const CTestRecordParts& parts,
+                               std::wstring_view testName) {
+    const std::wstring pdfPath = StripExtension(csvPath) + L".pdf";
+    const auto host = HostPath(pdfPath);
+    if (!host) {
+        return plat::Error{ENOENT, "report: no such device path"};
+    }
+    report::ReportChoices choices;
+    choices.definition = theUserSettings->GetExportSet(kDefinitionPart);
+    choices.settings = theUserSettings->GetExportSet(kSettingsPart);
+    for (int app = 0; app < APP_COUNT; ++app) {
+        choices.applications.set(static_cast<size_t>(app), theUserSettings->GetExportMeas(app));
+    }
+    const report::Limits limits = report::Limits::Load(
+        report::LimitsFilePath(plat::TheDataRoot()).string(), choices.limitProblems);
+    std::wstring serial;
+    theMeasSystem->GetSerialNumberText(serial);
+    const report::ReportTest test{std::wstring(testName), parts, {}};
+    return report::WritePdf(
+        report::BuildReport(test, nullptr, {serial, g_strFirmwareVersion}, limits, choices),
+        host->string());
 }
 
 // Writes the whole file or, should any write, the sync or the rename fail, leaves what was
@@ -190,6 +219,12 @@ bool CFileMgr::ExportTestCsv(std::wstring_view path, Target target, CThrdPrgDlg*
     if (!written) {
         CMsgDlg().ShowMsgText(msgkind::kError, plat::Sprintf(LoadBuiltInString(kTextSaveErrorCode),
                                                              written.error().code, path));
+        return false;
+    }
+    if (const plat::Status reported = WriteExportReport(path, parts, m_strTestName); !reported) {
+        CMsgDlg().ShowMsgText(msgkind::kError,
+                              plat::Sprintf(LoadBuiltInString(kTextSaveErrorCode),
+                                            reported.error().code, StripExtension(path) + L".pdf"));
         return false;
     }
     if (!theUserSettings->GetExportMeas(APP_TC)) {

@@ -27,18 +27,15 @@
 #include "testrecord/MeasDataTC.h"
 #include "testrecord/StoreTable.h"
 #include "testrecord/TestData.h"
+#include "testrecord/TestFile.h"
 #include "testrecord/TestRecord.h"
 #include "testrecord/UserSettings.h"
 
 namespace {
 
-constexpr uint16_t kArchiveVersion = 1;
 // Where the created and saved times lie in a test file: behind the archive version.
 constexpr size_t kTimesStart = sizeof(uint16_t);
 constexpr size_t kTimesEnd = kTimesStart + 2 * sizeof(int64_t);
-
-// What comes before the archive version: nothing in a test file, the test name in "Test.rec".
-enum class Framing { TestFile, AutomaticSave };
 
 constexpr unsigned kTextLoadError = 3006;
 constexpr unsigned kTextValuesReplaced = 3901;
@@ -95,14 +92,14 @@ std::wstring FreePath(std::wstring_view folder, std::wstring_view stem,
 }
 
 // The archive version and the record of a test file; nothing when it cannot be read.
-std::optional<std::string> RecordBytes(std::wstring_view path, Framing framing) {
+std::optional<std::string> RecordBytes(std::wstring_view path, TestFraming framing) {
     CMyBinFile file;
     if (!file.OpenRead(path, nullptr)) {
         return std::nullopt;
     }
     std::string bytes;
     const bool read = RunGuarded([&] {
-        if (framing == Framing::AutomaticSave) {
+        if (framing == TestFraming::AutomaticSave) {
             std::wstring name;
             file.ReadString(name);
         }
@@ -227,7 +224,7 @@ bool CFileMgr::SaveTestDat(std::wstring_view path, Target target, bool templateM
         return false;
     }
     const bool saved = RunGuarded([&] {
-        file.WriteWord(kArchiveVersion);
+        file.WriteWord(TEST_ARCHIVE_VERSION);
         if (!WriteTestRecord(file, target, templateMode, stampCreated)) {
             throw BINFILE_ERR_FILE;
         }
@@ -251,12 +248,9 @@ bool CFileMgr::LoadTestDat(std::wstring_view path, Target target, bool summary, 
         progress.Close();
         return false;
     }
-    const bool loaded = RunGuarded([&] {
-                            if (file.ReadWord() != kArchiveVersion) {
-                                throw BINFILE_ERR_END_OF_DATA;
-                            }
-                        }) &&
-                        ReadTestRecord(file, target, summary);
+    const bool loaded =
+        RunGuarded([&] { ReadTestFileHead(file, TestFraming::TestFile, nullptr); }) &&
+        ReadTestRecord(file, target, summary);
     file.Close();
     if (!loaded) {
         ShowLoadError(path);
@@ -279,7 +273,7 @@ bool CFileMgr::SaveTestRec() {
     }
     const bool saved = RunGuarded([&] {
         file.WriteString(m_strTestName);
-        file.WriteWord(kArchiveVersion);
+        file.WriteWord(TEST_ARCHIVE_VERSION);
         if (!WriteTestRecord(file, Target::Live, false, true)) {
             throw BINFILE_ERR_FILE;
         }
@@ -302,13 +296,9 @@ bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
         return false;
     }
     std::wstring name;
-    const bool loaded = RunGuarded([&] {
-                            file.ReadString(name);
-                            if (file.ReadWord() != kArchiveVersion) {
-                                throw BINFILE_ERR_END_OF_DATA;
-                            }
-                        }) &&
-                        ReadTestRecord(file, target, false);
+    const bool loaded =
+        RunGuarded([&] { ReadTestFileHead(file, TestFraming::AutomaticSave, &name); }) &&
+        ReadTestRecord(file, target, false);
     file.Close();
     if (!loaded) {
         ShowLoadError(path);
@@ -319,7 +309,8 @@ bool CFileMgr::LoadTestRec(std::wstring& testName, Target target) {
 }
 
 bool CFileMgr::HistoryHoldsTestRec(std::wstring_view testName) const {
-    const std::optional<std::string> record = RecordBytes(GetTestRecPath(), Framing::AutomaticSave);
+    const std::optional<std::string> record =
+        RecordBytes(GetTestRecPath(), TestFraming::AutomaticSave);
     if (!record) {
         return false;
     }
@@ -332,7 +323,7 @@ bool CFileMgr::HistoryHoldsTestRec(std::wstring_view testName) const {
             continue;
         }
         const std::optional<std::string> copy =
-            RecordBytes(JoinPath(folder, file), Framing::TestFile);
+            RecordBytes(JoinPath(folder, file), TestFraming::TestFile);
         if (copy && SameTest(*record, *copy)) {
             return true;
         }

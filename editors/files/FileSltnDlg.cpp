@@ -18,6 +18,7 @@
 #include "platform/ui/gfx/Dc.h"
 #include "shell/ThrdPrgDlg.h"
 #include "shell/popups/PopupButton.h"
+#include "testrecord/TestFile.h"
 
 namespace {
 
@@ -158,8 +159,7 @@ void CFileSltnDlg::FillList() {
     for (const std::wstring& file : ListDeviceFiles(folder, L"*" + std::wstring(kDatExtension))) {
         CRow row;
         row.strStoredName = StripExtension(file);
-        row.texts[0] =
-            history ? CFileMgr::StripHistoryPrefix(row.strStoredName) : row.strStoredName;
+        row.texts[0] = history ? StripHistoryPrefix(row.strStoredName) : row.strStoredName;
         if (skipCurrent && plat::EqualsNoCase(row.texts[0], m_strChosenName)) {
             continue;
         }

@@ -123,6 +123,41 @@ TEST(Options, RefusedCommandLinesNameTheProblem) {
     }
 }
 
+// The report command: its test file, the earlier test, the output beside the test by default.
+TEST(Options, TheReportCommandTakesATestFileAndItsOptions) {
+    struct ReportCase {
+        std::vector<std::string> args;
+        app::ReportOptions expected;
+    };
+    const std::vector<ReportCase> cases = {
+        {{"report", "dir/Trafo.dat"}, {"dir/Trafo.dat", "", "dir/Trafo.pdf", ""}},
+        {{"report", "Test.rec", "--output", "out.pdf"}, {"Test.rec", "", "out.pdf", ""}},
+        {{"report", "--reference=old.dat", "new.dat", "--data", "root"},
+         {"new.dat", "old.dat", "new.pdf", "root"}},
+    };
+    for (const ReportCase& c : cases) {
+        const Command command = ParseCommandLine(c.args);
+        const auto* report = std::get_if<app::ReportOptions>(&command);
+        ASSERT_NE(report, nullptr) << c.args.at(1);
+        EXPECT_EQ(report->test, c.expected.test);
+        EXPECT_EQ(report->reference, c.expected.reference);
+        EXPECT_EQ(report->output, c.expected.output);
+        EXPECT_EQ(report->dataRoot, c.expected.dataRoot);
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"report"}, "report needs the test file"},
+        {{"report", "a.dat", "b.dat"}, "report takes one test file, not also 'b.dat'"},
+        {{"report", "a.dat", "--output"}, "--output needs a value"},
+        {{"report", "a.dat", "--port", "1"}, "unknown option of report '--port'"},
+    };
+    for (const auto& [args, message] : refused) {
+        const Command command = ParseCommandLine(args);
+        const auto* error = std::get_if<UsageError>(&command);
+        ASSERT_NE(error, nullptr) << message;
+        EXPECT_EQ(error->message, message);
+    }
+}
+
 TEST(Options, HelpAndVersionWinOverOtherOptions) {
     EXPECT_TRUE(std::holds_alternative<app::ShowHelp>(ParseCommandLine({"--port", "1", "--help"})));
     EXPECT_TRUE(std::holds_alternative<app::ShowVersion>(ParseCommandLine({"--version"})));

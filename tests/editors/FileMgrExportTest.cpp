@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editors/files/FileMgr.h"
+#include "editors/files/OutputSltnDlg.h"
 #include "editors/files/OutputSltnIds.h"
 #include "foundation/DataGlobal.h"
 #include "foundation/FoundationGlobals.h"
@@ -36,6 +37,7 @@
 #include "shell/popups/KeyboardIds.h"
 #include "testkit/FullTest.h"
 #include "testkit/LiveTestRig.h"
+#include "testkit/PdfTools.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/DataGlobals.h"
 #include "testrecord/LiveTest.h"
@@ -237,6 +239,42 @@ TEST_F(FileMgrExportTest, AnExportOfNothingSelectedHoldsTheHeadAlone) {
               (std::vector<bool>{true, true, true, false, false, true, true, true, false, false}));
 }
 
+// The report beside the text export holds the parts and applications chosen for the export and
+// leaves out the others.
+TEST_F(FileMgrExportTest, TheReportBesideTheExportHoldsWhatTheOperatorChose) {
+    OnUi([] {
+        full_test::Fill(*theMeasDataTR, 1);
+        full_test::Fill(*theMeasDataRes, 1);
+    });
+    struct Choice {
+        std::vector<int> parts;
+        std::vector<int> apps;
+        std::vector<std::string> shown;
+        std::vector<std::string> left;
+    };
+    const std::vector<Choice> choices = {
+        {{}, {APP_TR}, {"Turns Ratio Measurement"}, {"Resistance Measurement", "Transformer"}},
+        {{::kDefinitionPart},
+         {APP_RES},
+         {"Resistance Measurement", "Transformer"},
+         {"Turns Ratio Measurement"}},
+    };
+    for (const Choice& choice : choices) {
+        Select(choice.parts, choice.apps);
+        const std::wstring path = FileMgrExportPath(kExport, L"Chosen.csv");
+        ASSERT_TRUE(ExportLive(path));
+        const std::optional<std::string> text =
+            testkit::PdfText(data.Host(FileMgrExportPath(kExport, L"Chosen.pdf")));
+        ASSERT_TRUE(text);
+        for (const std::string& shown : choice.shown) {
+            EXPECT_NE(text->find(shown), std::string::npos) << shown;
+        }
+        for (const std::string& left : choice.left) {
+            EXPECT_EQ(text->find(left), std::string::npos) << left;
+        }
+    }
+}
+
 TEST_F(FileMgrExportTest, EveryStoreIsReadBackFieldByFieldInTheOrderOfTheExport) {
     Select({0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
     // Filling every store and formatting them as the export does take as long as the export:
@@ -363,6 +401,7 @@ TEST_F(FileMgrExportTest, TheCurrentTestIsExportedUnderTheNameTheOperatorGives) 
     EXPECT_EQ(Answer(), L"Export Done !");
     EXPECT_EQ(Result(), std::optional(true));
     EXPECT_EQ(Read(FileMgrExportPath(kExport, L"Trafo.csv")).rows.size(), 10u);
+    EXPECT_TRUE(data.Exists(FileMgrExportPath(kExport, L"Trafo.pdf")));
 }
 
 // --- The export of every stored test.
@@ -396,6 +435,7 @@ TEST_F(FileMgrExportTest, EveryStoredTestGoesOutWithItsOwnTimesAndTheCurrentName
         EXPECT_EQ(table.rows[0], (tsv_test::Row{L"KVLM Document Export", L""}));
         EXPECT_EQ(table.rows[2], (tsv_test::Row{saved, saved, std::wstring(kExported)}));
         EXPECT_EQ(Section(table, Banner(6054)).rows.at(2).at(1), name);
+        EXPECT_TRUE(data.Exists(FileMgrExportPath(kExport, std::wstring(name) + L".pdf")));
     }
 }
 
@@ -414,7 +454,7 @@ TEST_F(FileMgrExportTest, AStoredFileThatDoesNotLoadEndsTheExportOfAllFiles) {
                             FileMgrExportPath(kFileMgrExportTests, L"B.dat"));
     EXPECT_EQ(Result(), std::optional(false));
     EXPECT_FALSE(BoxOpen()) << "a count of exported files after the failure";
-    EXPECT_EQ(data.Files(kExport), (std::set<std::wstring>{L"A.csv"}));
+    EXPECT_EQ(data.Files(kExport), (std::set<std::wstring>{L"A.csv", L"A.pdf"}));
 }
 
 TEST_F(FileMgrExportTest, AnEmptyTestFolderHasNothingToExport) {

@@ -16,6 +16,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/base/VirtualClock.h"
 #include "testrecord/DataGlobals.h"
+#include "testrecord/TestFile.h"
 #include "tests/editors/FileMgrTestSupport.h"
 
 namespace editors_test {
@@ -161,7 +162,7 @@ TEST_F(FileMgrTest, HistoryCopiesWithinOneSecondGetNamesOfTheirOwn) {
     for (int i = 0; i < 3; ++i) {
         const std::wstring name = mgr.MakeHistoryName(L"Trafo");
         EXPECT_TRUE(made.insert(name).second) << plat::EncodeUtf8(name);
-        EXPECT_EQ(CFileMgr::StripHistoryPrefix(name), L"Trafo");
+        EXPECT_EQ(StripHistoryPrefix(name), L"Trafo");
         data.Put(mgr.GetHistoryFilePath(name));
     }
     EXPECT_EQ(made, (Names{L"_20240315-123456\u00A7Trafo", L"_20240315-123456-2\u00A7Trafo",
@@ -213,7 +214,7 @@ TEST_F(FileMgrTest, StripHistoryPrefixKeepsTheTextAfterTheFirstSectionSign) {
         {L"", L""},
     };
     for (const auto& [name, stripped] : cases) {
-        EXPECT_EQ(CFileMgr::StripHistoryPrefix(name), stripped) << plat::EncodeUtf8(name);
+        EXPECT_EQ(StripHistoryPrefix(name), stripped) << plat::EncodeUtf8(name);
     }
 }
 

@@ -74,6 +74,19 @@ TEST_F(KeyValueFileTest, LinesSplitAtTheFirstEqualsSignAndAreTrimmed) {
     }
 }
 
+// A reader that must not drop a line in silence finds the skipped ones, and each load starts
+// afresh.
+TEST_F(KeyValueFileTest, SkippedLinesAreKeptApart) {
+    PutFile(Host(), "A=1\r\n  no equals \r\n \t \r\n=x\r\nB=2\r\n");
+    ASSERT_TRUE(m_file.Load());
+    EXPECT_EQ(m_file.GetSkippedLines(), (std::vector<std::wstring>{L"no equals", L"=x"}));
+    EXPECT_EQ(m_file.GetPairs().size(), 2U);
+    m_file.LoadBytes("C=3\r\n");
+    EXPECT_TRUE(m_file.GetSkippedLines().empty());
+    ASSERT_EQ(m_file.GetPairs().size(), 1U);
+    EXPECT_EQ(m_file.GetPairs()[0].m_strKey, L"C");
+}
+
 TEST_F(KeyValueFileTest, BothEncodingsLoadTheSamePairs) {
     const std::wstring text = L"Sound=1\r\n  sound = 0\r\nLanguage=de\nName=M\u00FCller";
     std::string ansi;

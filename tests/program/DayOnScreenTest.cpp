@@ -1,9 +1,9 @@
 // A day at the instrument on the YNd11 transformer, through the screen alone: the definition
 // completed on its pages, every application run from its keys with its result screen and its
 // list looked at, the test saved under a typed name, the program started again on the same data,
-// the test opened, exported and printed. Every stored value is the simulated transformer's, and
-// the test opened after the restart holds what was measured before it. Each screen is written
-// to artefacts/day/ to look at.
+// the test opened, exported with its report and printed. Every stored value is the simulated
+// transformer's, and the test opened after the restart holds what was measured before it. Each
+// screen is written to artefacts/day/ to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "editors/files/OutputSltnIds.h"
 #include "editors/setup/SetupIds.h"
 #include "editors/setup/SetupP4Ids.h"
+#include "foundation/LangText.h"
 #include "foundation/SerialPrinter.h"
 #include "foundation/ui/ListHelpers.h"
 #include "foundation/ui/MsgDlgIds.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/controls/TabControl.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/KeyboardIds.h"
+#include "testkit/PdfTools.h"
 #include "testkit/PrintedLines.h"
 #include "testrecord/DutData.h"
 #include "testrecord/MeasDataHR.h"
@@ -136,6 +138,8 @@ struct DayValues {
     std::vector<HrRow> heatRun;
     // Every store as the text export writes it.
     std::vector<std::wstring> exported;
+    // Each application's stored values as its screen shows them, in the order of the export.
+    std::vector<std::vector<std::wstring>> shown;
 };
 
 // The same values in both, each part named where they differ.
@@ -159,6 +163,108 @@ void ExpectSameValues(const DayValues& opened, const DayValues& measured) {
 
 // The export order of the parts: the tap changer behind the short-circuit impedance.
 constexpr std::array<int, APP_COUNT> kExportOrder = {0, 1, 2, 3, 4, 5, 6, 8, 7};
+
+// Each application's stored values as its screen shows them, by application id.
+using ShownValues = std::vector<std::wstring>;
+const std::array<ShownValues (*)(), APP_COUNT> kShownValuesOf = {
+    [] {  // APP_RES
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataRes->GetCount(); ++i) {
+            texts.push_back(CMeasDataRes::FormatRecordResistance(theMeasDataRes->GetRecord(i), 0));
+        }
+        return texts;
+    },
+    [] {  // APP_RIS
+        ShownValues texts;
+        for (int j = 0; theMeasDataRis->GetCount() > 0 && j < theMeasDataRis->GetSampleCount(0);
+             ++j) {
+            const CRisSample& s = theMeasDataRis->GetSample(0, j);
+            texts.push_back(CMeasDataRis::FormatSampleTime(s));
+            for (size_t row = 0; row < RIS_SHOWN_MEANS.size(); ++row) {
+                texts.push_back(CMeasDataRis::FormatShownMean(s.afMean, row));
+            }
+        }
+        return texts;
+    },
+    [] {  // APP_HR
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataHR->GetCount(); ++i) {
+            for (int j = 0; j < theMeasDataHR->GetSampleCount(i); ++j) {
+                texts.push_back(
+                    CMeasDataHR::FormatSampleResistance(theMeasDataHR->GetSample(i, j), 0));
+            }
+        }
+        return texts;
+    },
+    [] {  // APP_DEM
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataDem->GetCount(); ++i) {
+            const CDemRecord& r = theMeasDataDem->GetRecord(i);
+            texts.push_back(std::to_wstring(r.m_nCycles));
+            texts.push_back(CMeasDataDem::FormatRecordDuration(r));
+        }
+        return texts;
+    },
+    [] {  // APP_VGD
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataVGD->GetCount(); ++i) {
+            const CVGDRecord& r = theMeasDataVGD->GetRecord(i);
+            texts.push_back(theMeasDataVGD->FormatClockNumber(r));
+            for (int k = 0; k < 3; ++k) {
+                texts.push_back(theMeasDataVGD->FormatPhaseShift(r, true, k));
+            }
+        }
+        return texts;
+    },
+    [] {  // APP_TR
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataTR->GetCount(); ++i) {
+            const CTRRecord& r = theMeasDataTR->GetRecord(i);
+            texts.push_back(theMeasDataTR->FormatRatioTurns(r, true));
+            texts.push_back(theMeasDataTR->FormatRatioDeviation(r, true));
+        }
+        return texts;
+    },
+    [] {  // APP_MB
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataMB->GetCount(); ++i) {
+            for (int j = 0; j < MB_INJECTIONS; ++j) {
+                for (int k = 0; k < MB_POSITIONS; ++k) {
+                    const CMBRecord& r = theMeasDataMB->GetRecord(i);
+                    texts.push_back(theMeasDataMB->FormatVoltage(r, true, j, k, 0));
+                    texts.push_back(theMeasDataMB->FormatPercent(r, true, j, k));
+                }
+            }
+        }
+        return texts;
+    },
+    [] {  // APP_TC
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataTC->GetCount(); ++i) {
+            const CTCRecord& r = theMeasDataTC->GetRecord(i);
+            for (int p = 0; p < TC_PHASES; ++p) {
+                if (r.phaseTime.at(static_cast<size_t>(p)) != 0) {
+                    texts.push_back(theMeasDataTC->FormatFallTime(r, true, p));
+                    texts.push_back(theMeasDataTC->FormatResistanceBefore(r, true, p));
+                }
+            }
+        }
+        return texts;
+    },
+    [] {  // APP_SCI
+        ShownValues texts;
+        for (int i = 0; i < theMeasDataSCI->GetCount(); ++i) {
+            const CSCIRecord& r = theMeasDataSCI->GetRecord(i);
+            for (int p = 0; p < SCI_PHASES; ++p) {
+                if (r.IsPhaseMeasured(p)) {
+                    texts.push_back(theMeasDataSCI->FormatImpedance(r, true, p));
+                    texts.push_back(theMeasDataSCI->FormatEpsilon(r, true, p));
+                }
+            }
+        }
+        return texts;
+    },
+};
 
 DayValues ValuesOf(ui::TestDriver& d) {
     return d.Read<DayValues>([] {
@@ -203,6 +309,7 @@ DayValues ValuesOf(ui::TestDriver& d) {
         }
         for (const int app : kExportOrder) {
             FindStoreRow(app)->exportCsv(LiveTestStores(), v.exported);
+            v.shown.push_back(kShownValuesOf.at(static_cast<size_t>(app))());
         }
         return v;
     });
@@ -282,6 +389,39 @@ void ExpectExportHolds(const std::string& bytes, const DayValues& measured) {
     }
     for (const float ohms : measured.impedance) {
         EXPECT_TRUE(HoldsNumber(table, ohms, 1e-3)) << ohms << " Ω";
+    }
+}
+
+// The export's report beside it (kept as artefacts/day/report.pdf to look at) holds every stored
+// value as the screens show it, each in the page of its application: the applications' pages follow
+// the summary and the limits on page 1 in the order of the export, each headed as the text export
+// heads its part.
+void ExpectPdfReportHolds(const std::filesystem::path& pdf, const DayValues& measured) {
+    const std::optional<std::string> text = testkit::PdfText(pdf);
+    ASSERT_TRUE(text) << pdf;
+    const std::filesystem::path kept =
+        std::filesystem::current_path() / "artefacts" / "day" / "report.pdf";
+    std::filesystem::create_directories(kept.parent_path());
+    std::filesystem::copy_file(pdf, kept, std::filesystem::copy_options::overwrite_existing);
+    const std::string limits = plat::EncodeUtf8(LoadLangString(4017));
+    size_t at = text->find(limits);
+    ASSERT_NE(at, std::string::npos);
+    constexpr std::array<unsigned, APP_COUNT> kHeadings = {6034, 6100, 6042, 6046, 6066,
+                                                           6054, 6150, 6250, 6200};
+    std::vector<size_t> starts;
+    for (const unsigned heading : kHeadings) {
+        at = text->find(plat::EncodeUtf8(LoadLangString(heading)), at);
+        ASSERT_NE(at, std::string::npos) << heading;
+        starts.push_back(at);
+    }
+    starts.push_back(text->size());
+    for (size_t app = 0; app < kHeadings.size(); ++app) {
+        const std::string page = text->substr(starts[app], starts[app + 1] - starts[app]);
+        EXPECT_FALSE(measured.shown.at(app).empty()) << kHeadings.at(app);
+        for (const std::wstring& value : measured.shown.at(app)) {
+            EXPECT_NE(page.find(plat::EncodeUtf8(value)), std::string::npos)
+                << kHeadings.at(app) << " lacks " << plat::EncodeUtf8(value);
+        }
     }
 }
 
@@ -814,6 +954,8 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_TRUE(exportFile && std::filesystem::is_regular_file(*exportFile))
         << plat::EncodeUtf8(exportPath);
     ASSERT_NO_FATAL_FAILURE(ExpectExportHolds(plat::test::Content(*exportFile), measured));
+    ASSERT_NO_FATAL_FAILURE(ExpectPdfReportHolds(
+        std::filesystem::path(*exportFile).replace_extension(".pdf"), measured));
 
     // 14. File > Print of every part on the printer, whose port is a file here.
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, file_ids::kPrint));

@@ -1,0 +1,158 @@
+// The command `testset report`: the PDF of a test file, and each way it can fail named with the
+// file and the reason, a non-zero exit and no PDF left behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/DataRoot.h"
+#include "platform/base/Files.h"
+#include "testkit/CraftedTest.h"
+#include "testkit/TempFolder.h"
+#include "testrecord/TestData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+// Runs a command line (its words free of blanks and quotes) and gives its exit status and
+// output, whatever the status.
+CommandRun RunCommand(const std::string& command) {
+    CommandRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 512> chunk{};
+    size_t n = 0;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) {
+        run.output.append(chunk.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+CommandRun RunReport(const std::string& arguments) {
+    return RunCommand(std::string(TESTSET_EXE) + " report " + arguments);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    ReportCommandTest() {
+        plat::DataRoot root(m_folder.Path());
+        const plat::DataRootScope scope(root);
+        CTestData test;
+        crafted_test::Fill(test);
+        EXPECT_TRUE(crafted_test::Save(test, L"\\Trafo 7.dat"));
+    }
+
+    [[nodiscard]] fs::path Crafted() const { return m_folder / "Trafo 7.dat"; }
+
+    testkit::TempFolder m_folder{"report-command"};
+};
+
+// Where the definition's record begins: behind the archive version and the two times.
+constexpr size_t kDefinitionStart = 2 + 2 * 8;
+
+// A file the command cannot make a report of, and what its message says.
+struct BadInput {
+    const char* name;
+    // The bytes of the file made from those of a good test file.
+    std::string (*make)(const std::string& good);
+    const char* reason;
+};
+
+const BadInput kBadInputs[] = {
+    {"damaged.dat",
+     [](const std::string& good) {
+         std::string bytes = good;
+         bytes[kDefinitionStart] = '\x77';  // a definition of a version no program wrote
+         return bytes;
+     },
+     "no whole test in it"},
+    {"truncated.dat", [](const std::string& good) { return good.substr(0, good.size() / 2); },
+     "no whole test in it"},
+    {"notatest.dat", [](const std::string&) { return std::string("Dear customer,\n"); },
+     "no test record in it"},
+    {"empty.rec", [](const std::string&) { return std::string(); }, "no test record in it"},
+};
+
+TEST_F(ReportCommandTest, AFileThatHoldsNoWholeTestIsNamedWithTheReasonAndLeavesNoPdf) {
+    const std::string good = Bytes(Crafted());
+    ASSERT_FALSE(good.empty());
+    for (const BadInput& bad : kBadInputs) {
+        const fs::path file = m_folder / bad.name;
+        Write(file, bad.make(good));
+        const CommandRun run = RunReport(file.string());
+        EXPECT_NE(run.status, 0) << bad.name;
+        EXPECT_NE(run.output.find(file.string()), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(bad.reason), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(fs::path(file).replace_extension(".pdf"))) << bad.name;
+    }
+}
+
+TEST_F(ReportCommandTest, AMissingFileIsNamedWithTheSystemsReason) {
+    const fs::path file = m_folder / "gone.dat";
+    const CommandRun run = RunReport(file.string());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(file.string() + "': No such file or directory"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(m_folder / "gone.pdf"));
+}
+
+TEST_F(ReportCommandTest, AnOutputThatCannotBeWrittenIsNamedAndLeavesNoFile) {
+    const fs::path copy = m_folder / "trafo.dat";
+    Write(copy, Bytes(Crafted()));
+    const fs::path output = m_folder / "no-such-folder" / "trafo.pdf";
+    const CommandRun run = RunReport(copy.string() + " --output " + output.string());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(output.string()), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No such file or directory"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(output.parent_path()));
+    EXPECT_FALSE(fs::exists(m_folder / "trafo.pdf"));
+}
+
+// A value of each application's section, as its screen shows it, in the text of the PDF.
+const std::vector<std::string> kShownInPdf = {
+    "0.12345", "44.5 \u00B0C", "0.15600", "00:02:05", "330.00",
+    "43.323",  "1W-1U",        "0.24680", "5.125",
+};
+
+TEST_F(ReportCommandTest, AGoodTestFileGivesThePdfBesideIt) {
+    const fs::path copy = m_folder / "trafo.dat";
+    Write(copy, Bytes(Crafted()));
+    const CommandRun run = RunReport(copy.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    const fs::path pdf = m_folder / "trafo.pdf";
+    ASSERT_TRUE(fs::exists(pdf));
+    const CommandRun pdfText = RunCommand("pdftotext -layout " + pdf.string() + " -");
+    ASSERT_EQ(pdfText.status, 0) << pdfText.output;
+    EXPECT_NE(pdfText.output.find("trafo"), std::string::npos);
+    EXPECT_NE(pdfText.output.find("Fail (+0.80 %)"), std::string::npos);
+    for (const std::string& value : kShownInPdf) {
+        EXPECT_NE(pdfText.output.find(value), std::string::npos) << value;
+    }
+}
+
+}  // namespace
