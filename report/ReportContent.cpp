@@ -12,6 +12,7 @@
 #include "report/Sections.h"
 #include "testrecord/AppRegistry.h"
 #include "testrecord/DutData.h"
+#include "testrecord/RecordTexts.h"
 #include "testrecord/StoreTable.h"
 
 namespace report {
@@ -55,7 +56,7 @@ void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const Rep
 
     blocks.push_back(Paragraph{LoadLangString(text::kTransformer), TextStyle::Heading});
     Table plate = MakeTable({LoadLangString(heading::kTitleType), OrNoValue(dut.GetType())}, 1);
-    AddLabelled(plate, heading::kTitleSerial, OrNoValue(dut.GetSerialNumber()));
+    AddLabelled(plate, kTextSerialNumber, OrNoValue(dut.GetSerialNumber()));
     AddLabelled(plate, heading::kTitleOltcSerial, OrNoValue(dut.GetOltcSerialNumber()));
     AddLabelled(plate, heading::kTitleVectorGroup, dut.FormatVectorGroup());
     AddLabelled(plate, text::kReferenceTemperature, parts.setup.FormatSetting(SettingId::TempRef));

@@ -48,7 +48,6 @@ constexpr unsigned kTextCreated = 6001;
 constexpr unsigned kTextSaved = 6002;
 constexpr unsigned kTextExported = 6003;
 constexpr unsigned kTextProduct = 6158;
-constexpr unsigned kTextSerialNumber = 6159;
 constexpr unsigned kTextFirmwareVersion = 6160;
 
 // The head of every export: what it is, whose times, and which instrument wrote it.

@@ -2,6 +2,7 @@
 // its application's screen shows it, the verdicts beside the values and in the summary, and
 // the applications without results left out.
 #include "report/ReportContent.h"
+#include "report/ReportTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,6 @@ bool HoldsVerdict(const Section& section, Verdict verdict, const std::wstring& s
     });
 }
 
-constexpr unsigned kSummaryHeading = 4011;
-
 // Each application's heading, in the order of the export, and the texts its screen shows of
 // the crafted values.
 struct ShownValues {
@@ -146,7 +145,8 @@ TEST_F(ReportContentTest, TheSectionsFollowTheSummaryInTheOrderOfTheExport) {
     for (const Section& s : sections) {
         headings.push_back(s.heading);
     }
-    std::vector<std::wstring> expected{L"", LoadLangString(4006), LoadLangString(kSummaryHeading)};
+    std::vector<std::wstring> expected{L"", LoadLangString(report::text::kTransformer),
+                                       LoadLangString(report::text::kSummary)};
     for (const int app : kAppsInExportOrder) {
         const auto shown = std::find_if(kShownValues.begin(), kShownValues.end(),
                                         [app](const ShownValues& v) { return v.app == app; });
@@ -163,7 +163,7 @@ TEST_F(ReportContentTest, TheSummaryStandsOnPageOne) {
             break;
         }
         const auto* p = std::get_if<report::Paragraph>(&block);
-        summary = summary || (p != nullptr && p->text == LoadLangString(kSummaryHeading));
+        summary = summary || (p != nullptr && p->text == LoadLangString(report::text::kSummary));
     }
     EXPECT_TRUE(summary);
     EXPECT_EQ(document.footerLeft, L"Trafo 7");
@@ -201,7 +201,7 @@ TEST_F(ReportContentTest, AVerdictStandsBesideEachAssessedValueAndInTheSummary) 
         {6250, Verdict::NotAssessed, L"Not assessed"},  // the definition declares no impedance
     };
     const std::vector<Section> sections = SectionsOf(Build());
-    const Section* summary = FindSection(sections, kSummaryHeading);
+    const Section* summary = FindSection(sections, report::text::kSummary);
     ASSERT_NE(summary, nullptr);
     for (const ShownVerdict& v : verdicts) {
         const Section* section = FindSection(sections, v.heading);
@@ -232,12 +232,12 @@ TEST_F(ReportContentTest, TheChoicesOfAnExportShapeTheReport) {
     choices.limitProblems = {L"ReportLimits.ini line 3: Ratio=abc is no limit"};
     const std::vector<Section> sections =
         SectionsOf(report::BuildReport(test, nullptr, {}, m_limits, choices));
-    EXPECT_EQ(FindSection(sections, 4006), nullptr);
+    EXPECT_EQ(FindSection(sections, report::text::kTransformer), nullptr);
     EXPECT_EQ(FindSection(sections, 6034), nullptr);
     const Section* ratio = FindSection(sections, 6054);
     ASSERT_NE(ratio, nullptr);
-    EXPECT_FALSE(Holds(*ratio, LoadLangString(4021)));
-    const Section* summary = FindSection(sections, kSummaryHeading);
+    EXPECT_FALSE(Holds(*ratio, LoadLangString(report::text::kSettings)));
+    const Section* summary = FindSection(sections, report::text::kSummary);
     ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(Holds(*summary, L"ReportLimits.ini line 3: Ratio=abc is no limit"));
 }
@@ -273,7 +273,7 @@ TEST_F(ReportContentTest, ACurveThatCannotBeReadIsNamedOnItsPage) {
     };
     EXPECT_TRUE(named(L"2->3:1U-1V"));
     EXPECT_FALSE(named(L"3->4:1U-1V"));
-    EXPECT_TRUE(Holds(*section, LoadLangString(4052) + L" 3->4:1U-1V"));
+    EXPECT_TRUE(Holds(*section, LoadLangString(report::text::kTransitionCurrent) + L" 3->4:1U-1V"));
 }
 
 // The earlier test measured phase 1 warmer, with its resistance higher by just the copper's
@@ -292,7 +292,7 @@ TEST_F(ReportContentTest, TheComparisonFlagsAChangedResistanceAtTheReferenceTemp
         SectionsOf(report::BuildReport(shown, &earlier, {}, m_limits));
     const Section* section = FindSection(sections, 6034);
     ASSERT_NE(section, nullptr);
-    const std::wstring earlierTitle = LoadLangString(4022);
+    const std::wstring earlierTitle = LoadLangString(report::text::kEarlierTest);
     const auto comparison =
         std::find_if(section->tables.begin(), section->tables.end(), [&](const report::Table& t) {
             return t.columns.size() == 5 && t.columns[2] == earlierTitle;
