@@ -138,20 +138,7 @@ void AddTurnsRatioSection(SectionBuilder& b) {
               LoadLangString(text::kTapAxis),
               LoadLangString(text::kDeviationAxis),
               {}};
-    for (const auto& [key, taps] : deviations) {
-        if (taps.size() < 2) {
-            continue;
-        }
-        Series series{curveNames[key], {}, {}};
-        for (const auto& [tap, deviation] : taps) {
-            series.x.push_back(tap + 1);
-            series.y.push_back(deviation);
-        }
-        plot.series.push_back(std::move(series));
-    }
-    if (!plot.series.empty()) {
-        b.Add(std::move(plot));
-    }
+    b.AddTapPlot(std::move(plot), deviations, [&](const auto& key) { return curveNames[key]; });
     if (const CTestRecordParts* earlier = b.Earlier()) {
         const CMeasDataTR& before = earlier->stores.Get<APP_TR>();
         for (int i = 0; i < store.GetCount(); ++i) {

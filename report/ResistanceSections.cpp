@@ -102,20 +102,8 @@ void AddResistancePlots(SectionBuilder& b, const CMeasDataRes& store) {
                   LoadLangString(text::kTapAxis),
                   LoadLangString(text::kResistanceAxis),
                   {}};
-        for (const auto& [phase, taps] : byPhase) {
-            if (taps.size() < 2) {
-                continue;
-            }
-            Series series{dut.FormatTerminalPair(w, phase, true, false), {}, {}};
-            for (const auto& [tap, ohms] : taps) {
-                series.x.push_back(tap + 1);
-                series.y.push_back(ohms);
-            }
-            plot.series.push_back(std::move(series));
-        }
-        if (!plot.series.empty()) {
-            b.Add(std::move(plot));
-        }
+        b.AddTapPlot(std::move(plot), byPhase,
+                     [&](int phase) { return dut.FormatTerminalPair(w, phase, true, false); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,26 @@ public:
     void Subheading(std::wstring text);
     void Note(std::wstring text);
     void Add(Block block);
+    // A plot over the taps: one curve per value of `curves`, named by `name(key)`, through its
+    // values by tap (index from 0, drawn as the tap number); a curve of fewer than two taps is
+    // left out, and a plot without curves is not added.
+    template <typename Key, typename Name>
+    void AddTapPlot(Plot plot, const std::map<Key, std::map<int, double>>& curves, Name name) {
+        for (const auto& [key, taps] : curves) {
+            if (taps.size() < 2) {
+                continue;
+            }
+            Series series{name(key), {}, {}};
+            for (const auto& [tap, value] : taps) {
+                series.x.push_back(tap + 1);
+                series.y.push_back(value);
+            }
+            plot.series.push_back(std::move(series));
+        }
+        if (!plot.series.empty()) {
+            Add(std::move(plot));
+        }
+    }
     // The settings that bear on the values, as the setup pages show them: the per-winding ones
     // for each winding the definition uses; `extra` rows follow them.
     void Settings(std::initializer_list<SettingId> ids,
