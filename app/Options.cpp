@@ -264,7 +264,7 @@ std::string HelpText() {
            "report writes the report of the test file TEST (a named test, Test.rec or a History\n"
            "copy) as a PDF: without --output, TEST's name with .pdf beside it; with --reference,\n"
            "every value beside the same value of the earlier test EARLIER; with --data, the\n"
-           "instrument serial and the report limits of that data root.\n";
+           "instrument serial, the report limits and the language of that data root.\n";
 }
 
 std::string VersionText() {

@@ -5,7 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "editors/files/FileMgr.h"
 #include "foundation/ConfigIni.h"
+#include "foundation/KeyValueFile.h"
+#include "foundation/LangTable.h"
 #include "foundation/NumberText.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
@@ -17,6 +20,7 @@
 #include "resources/Strings.h"
 #include "testrecord/TestData.h"
 #include "testrecord/TestFile.h"
+#include "testrecord/UserSettings.h"
 
 namespace app {
 
@@ -73,6 +77,37 @@ std::wstring InstrumentSerial(const std::filesystem::path& dataRoot) {
                                                       : calibration.GetSerialText();
 }
 
+// The language the instrument of the data root shows its texts in: the one its user settings
+// choose, where the root's Languages folder holds that language's file in the current format.
+// Empty for the built-in English; also, with a line on stderr, for a chosen language the
+// instrument could not show either, so that a report in English is never taken for one in the
+// language asked for.
+std::wstring LanguageOf(const std::filesystem::path& dataRoot) {
+    if (dataRoot.empty()) {
+        return {};
+    }
+    plat::DataRoot root(dataRoot);
+    const plat::DataRootScope scope(root);
+    CKeyValueFile file(CFileMgr().GetUserSettingsPath());
+    if (!file.Load()) {
+        return {};
+    }
+    CUserSettings settings;
+    settings.ReadKeyValues(file);
+    const std::wstring code = settings.GetLanguage();
+    if (code.empty() || plat::EqualsNoCase(code, L"EN")) {
+        return {};
+    }
+    if (!CLangTable::IsCurrentLanguageFile(code)) {
+        std::fprintf(stderr,
+                     "testset report: '%s': no language file of '%s' that the instrument can "
+                     "show; the report is in English\n",
+                     dataRoot.string().c_str(), plat::EncodeUtf8(code).c_str());
+        return {};
+    }
+    return code;
+}
+
 // The limits of the data root; the lines of its limits file that are no limits go to
 // `problems`, which the report names.
 report::Limits LimitsOf(const std::filesystem::path& dataRoot,
@@ -88,6 +123,13 @@ report::Limits LimitsOf(const std::filesystem::path& dataRoot,
 
 int RunReportCommand(const ReportOptions& options) {
     const resources::BuiltInStrings strings;
+    CLangTable language;
+    const LangTableScope languageScope(language);
+    if (const std::wstring code = LanguageOf(options.dataRoot); !code.empty()) {
+        plat::DataRoot root(options.dataRoot);
+        const plat::DataRootScope scope(root);
+        (void)language.LoadLanguageFile(code);
+    }
     LoadPrefixTexts();
     ReadTest test;
     if (!ReadTestAt(options.test, test)) {

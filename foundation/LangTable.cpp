@@ -257,6 +257,12 @@ bool CLangTable::LoadLanguageFile(std::wstring_view code) {
     return bytes && LoadFromBytes(*bytes);
 }
 
+bool CLangTable::IsCurrentLanguageFile(std::wstring_view code) {
+    const auto file = FindLanguageFile(code);
+    const auto text = file ? ReadLanguageText(*file) : std::nullopt;
+    return text && IsCurrentFormat(*text);
+}
+
 bool CLangTable::LoadFromBytes(std::string_view bytes) {
     Clear();
     const auto text = DecodeLanguageFile(bytes);

@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/FileMgr.h"
+#include "foundation/KeyValueFile.h"
+#include "foundation/LangTable.h"
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
+#include "platform/base/TextCodec.h"
 #include "testkit/CraftedTest.h"
 #include "testkit/TempFolder.h"
 #include "testrecord/TestData.h"
+#include "testrecord/UserSettings.h"
 
 namespace {
 
@@ -152,6 +157,59 @@ TEST_F(ReportCommandTest, AGoodTestFileGivesThePdfBesideIt) {
     EXPECT_NE(pdfText.output.find("Fail (+0.80 %)"), std::string::npos);
     for (const std::string& value : kShownInPdf) {
         EXPECT_NE(pdfText.output.find(value), std::string::npos) << value;
+    }
+}
+
+// A data root whose user settings choose German, and what its Languages folder holds.
+struct LanguageCase {
+    const char* name;
+    // The lines of testset_DE.lan; null for no file.
+    const wchar_t* file;
+    // The report's title in its text, and whether stderr says the report is in English.
+    const char* title;
+    bool toldEnglish;
+};
+
+const LanguageCase kLanguageCases[] = {
+    {"current format", L"Name=Deutsch\r\nVersion=0.1\r\n\r\n4300=Pr\u00FCfbericht\r\n",
+     "Pr\u00FCfbericht", false},
+    // Its ids are those of the old numbering until the instrument converts it: none of its texts
+    // may stand in the report.
+    {"old format", L"4300=Pr\u00FCfbericht\r\n", "Test Report", true},
+    {"no file", nullptr, "Test Report", true},
+};
+
+TEST_F(ReportCommandTest, TheDataRootsLanguageGivesTheReportsTexts) {
+    const fs::path copy = m_folder / "trafo.dat";
+    Write(copy, Bytes(Crafted()));
+    for (const LanguageCase& c : kLanguageCases) {
+        SCOPED_TRACE(c.name);
+        const testkit::TempFolder data("report-language");
+        {
+            plat::DataRoot root(data.Path());
+            const plat::DataRootScope scope(root);
+            ASSERT_TRUE(plat::CreateFolders(root.ProgramFolder()).ok());
+            CUserSettings settings;
+            settings.SetLanguage(L"DE");
+            CKeyValueFile file(CFileMgr().GetUserSettingsPath());
+            settings.WriteKeyValues(file);
+            ASSERT_TRUE(file.Save(KeyValueEncoding::Unicode));
+            const fs::path languages = *root.Resolve(GetLanguagesFolder());
+            ASSERT_TRUE(plat::CreateFolders(languages).ok());
+            if (c.file != nullptr) {
+                Write(languages / plat::EncodeUtf8(GetLanguageFileName(L"DE")),
+                      plat::EncodeUtf16Le(c.file, plat::Bom::With));
+            }
+        }
+        const CommandRun run = RunReport(copy.string() + " --data " + data.Path().string());
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.find("the report is in English") != std::string::npos, c.toldEnglish)
+            << run.output;
+        const CommandRun pdfText =
+            RunCommand("pdftotext -layout " + (m_folder / "trafo.pdf").string() + " -");
+        ASSERT_EQ(pdfText.status, 0) << pdfText.output;
+        EXPECT_NE(pdfText.output.find(c.title), std::string::npos) << pdfText.output.substr(0, 400);
+        EXPECT_NE(pdfText.output.find("0.12345"), std::string::npos);
     }
 }
 
