@@ -73,8 +73,9 @@ std::wstring InstrumentSerial(const std::filesystem::path& dataRoot) {
     }
     const plat::DataRootScope scope(root);
     CConfigIni calibration;
-    return calibration.Load() == CONFIG_STATE_INVALID ? std::wstring()
-                                                      : calibration.GetSerialText();
+    return calibration.Load(ConfigLoad::ReadOnly) == CONFIG_STATE_INVALID
+               ? std::wstring()
+               : calibration.GetSerialText();
 }
 
 // The language the instrument of the data root shows its texts in: the one its user settings

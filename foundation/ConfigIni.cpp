@@ -482,7 +482,7 @@ CConfigIni::CConfigIni()
     }
 }
 
-int CConfigIni::Load() {
+int CConfigIni::Load(ConfigLoad mode) {
     m_nState = CONFIG_STATE_INVALID;
     m_astrRefused.clear();
     const auto file = plat::TheDataRoot().Resolve(m_szPath);
@@ -490,7 +490,7 @@ int CConfigIni::Load() {
         return m_nState;
     }
     auto bytes = plat::ReadFile(*file);
-    if (!bytes && bytes.error().code == ENOENT) {
+    if (!bytes && bytes.error().code == ENOENT && mode == ConfigLoad::Upgrade) {
         const auto newFile = plat::TheDataRoot().Resolve(m_szPath + L".new");
         if (!newFile) {
             return m_nState;
@@ -528,7 +528,9 @@ int CConfigIni::Load() {
             ClearSerial();
         }
         // An upgrade that cannot be saved is done again at the next start from the old file.
-        (void)Save();
+        if (mode == ConfigLoad::Upgrade) {
+            (void)Save();
+        }
     }
     return m_nState;
 }

@@ -83,6 +83,9 @@ struct CCalibValues {
     friend bool operator==(const CCalibValues&, const CCalibValues&) = default;
 };
 
+// Whether a load may write the file: the instrument saves an upgrade and the defaults.
+enum class ConfigLoad { Upgrade, ReadOnly };
+
 // The instrument core owns one, loads it before its hardware thread starts and hands it to the
 // components, which take their corrections from it when they are set up; the service page
 // saves it after a ratio calibration. Used on one thread at a time.
@@ -103,7 +106,10 @@ public:
     //    end, or it holds some but not all of the ratio section's lines, whatever its checksum;
     //    then nothing is written.
     // Whatever was read is then held within the ranges (ClampValues).
-    int Load();
+    // ConfigLoad::ReadOnly writes nothing, for a reader of a data root that is not its own (the
+    // report on a PC): no upgrade is saved, and without a file the state is
+    // CONFIG_STATE_INVALID.
+    int Load(ConfigLoad mode = ConfigLoad::Upgrade);
     // Writes every value through a temporary file that replaces the old file only when it is
     // complete; on failure the old file stays and nothing changes here. The checksum is that of
     // the floats as their texts read back, and those values are kept from then on, so that the

@@ -318,6 +318,9 @@ TEST_F(ConfigIniTest, StoredChecksumSelectsTheGeneration) {
         SCOPED_TRACE(c.name);
         const std::string file = kCrafted + Line("CalibChecksum", c.checksum);
         PutFile(File(), file);
+        CConfigIni reader;
+        EXPECT_EQ(reader.Load(ConfigLoad::ReadOnly), c.state);
+        EXPECT_EQ(Content(File()), file) << "a reader writes nothing";
         CConfigIni config;
         EXPECT_EQ(config.Load(), c.state);
         CCalibValues expected = CraftedValues();
@@ -761,6 +764,9 @@ TEST_F(ConfigIniTest, MissingFileIsRecoveredFromAValidNewFile) {
         (void)plat::RemoveTree(Program());
         ASSERT_TRUE(plat::CreateFolder(Program()));
         PutFile(NewFile(), c.newFile);
+        CConfigIni reader;
+        EXPECT_EQ(reader.Load(ConfigLoad::ReadOnly), CONFIG_STATE_INVALID);
+        EXPECT_EQ(ProgramFiles(), Strings{"config.ini.new"}) << "a reader writes nothing";
         CConfigIni config;
         EXPECT_EQ(config.Load(), c.state);
         EXPECT_TRUE(config.GetValues() == c.values.value_or(CCalibValues{}));
