@@ -25,6 +25,7 @@
 #include "editors/dut/DutP5Ids.h"
 #include "editors/dut/TapDefIds.h"
 #include "editors/dut/TempProbeIds.h"
+#include "editors/files/DeviceFiles.h"
 #include "editors/files/OutputSltnIds.h"
 #include "editors/setup/SetupIds.h"
 #include "editors/setup/SetupP4Ids.h"
@@ -36,6 +37,7 @@
 #include "platform/base/SerialPort.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/controls/TabControl.h"
+#include "report/ReportTexts.h"
 #include "shell/ProgramState.h"
 #include "shell/popups/KeyboardIds.h"
 #include "testkit/PdfTools.h"
@@ -403,7 +405,7 @@ void ExpectPdfReportHolds(const std::filesystem::path& pdf, const DayValues& mea
         std::filesystem::current_path() / "artefacts" / "day" / "report.pdf";
     std::filesystem::create_directories(kept.parent_path());
     std::filesystem::copy_file(pdf, kept, std::filesystem::copy_options::overwrite_existing);
-    const std::string limits = plat::EncodeUtf8(LoadLangString(4017));
+    const std::string limits = plat::EncodeUtf8(LoadLangString(report::text::kLimitsUsed));
     size_t at = text->find(limits);
     ASSERT_NE(at, std::string::npos);
     constexpr std::array<unsigned, APP_COUNT> kHeadings = {6034, 6100, 6042, 6046, 6066,
@@ -954,8 +956,23 @@ TEST_F(DayOnScreen, AYNd11TransformerFromItsDefinitionToThePrintedReport) {
     ASSERT_TRUE(exportFile && std::filesystem::is_regular_file(*exportFile))
         << plat::EncodeUtf8(exportPath);
     ASSERT_NO_FATAL_FAILURE(ExpectExportHolds(plat::test::Content(*exportFile), measured));
-    ASSERT_NO_FATAL_FAILURE(ExpectPdfReportHolds(
-        std::filesystem::path(*exportFile).replace_extension(".pdf"), measured));
+    const std::filesystem::path exportedPdf =
+        std::filesystem::path(*exportFile).replace_extension(".pdf");
+    ASSERT_NO_FATAL_FAILURE(ExpectPdfReportHolds(exportedPdf, measured));
+    // The same report on a PC: the command on the saved test file and the instrument's data
+    // root gives the export's report, word for word.
+    const auto savedTest = again.DataRoot().Resolve(later.Read<std::wstring>([] {
+        return theFileMgr->GetTestFolder();
+    }) + L"\\" + std::wstring(kTestName) + std::wstring(kDatExtension));
+    ASSERT_TRUE(savedTest);
+    const std::filesystem::path commandPdf =
+        std::filesystem::current_path() / "artefacts" / "day" / "command-report.pdf";
+    ASSERT_TRUE(testkit::ToolOutput(
+        TESTSET_EXE, {"report", savedTest->string(), "--output", commandPdf.string(), "--data",
+                      again.DataRoot().Root().string()}));
+    const std::optional<std::string> commandText = testkit::PdfText(commandPdf);
+    ASSERT_TRUE(commandText);
+    EXPECT_EQ(*commandText, testkit::PdfText(exportedPdf).value_or(""));
 
     // 14. File > Print of every part on the printer, whose port is a file here.
     ASSERT_NO_FATAL_FAILURE(ChooseFileCommand(later, file_ids::kPrint));
