@@ -123,12 +123,12 @@ public:
                                                   MarkSpace(cell) + 2 * kCellPadX);
             });
             const double leastTotal = std::accumulate(least.begin(), least.end(), 0.0);
-            for (size_t c = 0; c < count; ++c) {
-                m_widths[c] = leastTotal >= style::kWidth
-                                  ? least[c] * style::kWidth / leastTotal
-                                  : least[c] + (natural[c] - least[c]) *
-                                                   (style::kWidth - leastTotal) /
-                                                   (total - leastTotal);
+            if (leastTotal >= style::kWidth) {
+                for (size_t c = 0; c < count; ++c) {
+                    m_widths[c] = least[c] * style::kWidth / leastTotal;
+                }
+            } else {
+                ShareSpareWidth(natural, least, style::kWidth - leastTotal);
             }
         }
         m_headingHeight = RowHeight(document, m_headings, Row::Heading);
@@ -161,6 +161,25 @@ private:
             for (size_t c = 0; c < row.size(); ++c) {
                 visit(c, row[c], CellFont(row[c]));
             }
+        }
+    }
+
+    // The width beyond the columns' least goes first to the columns that lack the least for their
+    // widest text, each up to an equal share of what is left: short texts stay on one line and
+    // the long ones wrap, instead of every column wrapping a little.
+    void ShareSpareWidth(const std::vector<double>& natural, const std::vector<double>& least,
+                         double spare) {
+        std::vector<size_t> order(natural.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return natural[a] - least[a] < natural[b] - least[b];
+        });
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t c = order[i];
+            const double given =
+                std::min(natural[c] - least[c], spare / static_cast<double>(order.size() - i));
+            m_widths[c] = least[c] + given;
+            spare -= given;
         }
     }
 
