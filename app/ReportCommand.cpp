@@ -57,7 +57,8 @@ bool ReadTestAt(const std::filesystem::path& host, ReadTest& test) {
         Complain(host, plat::EncodeUtf8(read.cause));
         return false;
     }
-    test.name = framing == TestFraming::AutomaticSave
+    // An automatic save of a test never named goes by its file's name.
+    test.name = framing == TestFraming::AutomaticSave && !read.name.empty()
                     ? read.name
                     : StripHistoryPrefix(plat::DecodeUtf8(host.stem().string()));
     test.notes = read.replaced;

@@ -17,6 +17,7 @@ constexpr unsigned kTextNoDeclaredVectorGroup = 4112;
 constexpr unsigned kTextTooFewPhases = 4113;
 constexpr unsigned kTextNotMeasured = 4114;
 constexpr unsigned kTextNoEarlierValue = 4115;
+constexpr unsigned kTextNoTemperature = 4116;
 
 // Clock 12 is the definition's 0 seen the other way round.
 constexpr int kLargestClock = 12;
@@ -105,6 +106,22 @@ Assessment AssessPhaseBalance(const std::vector<double>& phases, const Limits& l
 
 Assessment CompareToReference(RuleId id, double value, double reference, const Limits& limits) {
     return Deviation(value, reference, limits.Get(id), kTextNoEarlierValue);
+}
+
+Assessment CompareResistances(ResistanceReading now, ResistanceReading earlier, double toC,
+                              double constant, const Limits& limits) {
+    if (!HasValue(now.ohms)) {
+        return NotAssessed(kTextNotMeasured);
+    }
+    if (!HasValue(earlier.ohms) || !(earlier.ohms > 0.0)) {
+        return NotAssessed(kTextNoEarlierValue);
+    }
+    const double atNow = ResistanceAt(now.ohms, now.tempC, toC, constant);
+    const double atEarlier = ResistanceAt(earlier.ohms, earlier.tempC, toC, constant);
+    if (!HasValue(atNow) || !HasValue(atEarlier)) {
+        return NotAssessed(kTextNoTemperature);
+    }
+    return CompareToReference(RuleId::ResistanceToReference, atNow, atEarlier, limits);
 }
 
 double ResistanceAt(double ohms, double fromC, double toC, double constant) {

@@ -48,6 +48,19 @@ struct Assessment {
 [[nodiscard]] Assessment CompareToReference(RuleId id, double value, double reference,
                                             const Limits& limits);
 
+// A resistance as a test stored it: its value and the winding's mean temperature then.
+struct ResistanceReading {
+    double ohms = 0;
+    double tempC = 0;
+};
+
+// A resistance against the same resistance of an earlier test, both brought to `toC` with the
+// wire's `constant` first (ResistanceAt). Without the temperature of either, or with one at or
+// below the wire's zero, it is not assessed: resistances at unknown temperatures tell nothing of
+// a change of the winding.
+[[nodiscard]] Assessment CompareResistances(ResistanceReading now, ResistanceReading earlier,
+                                            double toC, double constant, const Limits& limits);
+
 // A resistance measured at `fromC` brought to `toC` with the temperature constant of the
 // winding's wire (CDutData::GetWireTempConstant); NaN, which is no value, where a temperature
 // lies at or below -constant or an input has no value.

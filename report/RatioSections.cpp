@@ -146,7 +146,9 @@ void AddTurnsRatioSection(SectionBuilder& b) {
             const int found = before.FindRecord(r.WindingPair, r.Tap1, r.Tap2, r.PhaseIndex, true);
             std::optional<double> then;
             std::wstring shown;
-            if (found >= 0) {
+            // A transformer defined otherwise in the earlier test was measured between other
+            // terminals under the same pair and phase.
+            if (found >= 0 && before.GetRecord(found).ConnectionText == r.ConnectionText) {
                 const CTRRecord& e = before.GetRecord(found);
                 then = DefinedValue(e.RatioTurns).value_or(std::nan(""));
                 shown = before.FormatRatioTurns(e, true);
@@ -256,7 +258,9 @@ void AddImpedanceSection(SectionBuilder& b) {
             }
             std::optional<double> then;
             std::wstring shown;
-            if (earlier >= 0 && before->GetRecord(earlier).IsPhaseMeasured(p)) {
+            // As for the ratio, the phase must have been measured between the same terminals.
+            if (earlier >= 0 && before->GetRecord(earlier).IsPhaseMeasured(p) &&
+                before->GetRecord(earlier).ConnectionText.at(at) == r.ConnectionText.at(at)) {
                 const CSCIRecord& e = before->GetRecord(earlier);
                 then = DefinedValue(e.Impedance.at(at)).value_or(std::nan(""));
                 shown = before->FormatImpedance(e, true, p);

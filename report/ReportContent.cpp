@@ -34,6 +34,21 @@ void AddLabelled(Table& table, unsigned label, std::wstring value) {
     table.rows.push_back(Cells({LoadLangString(label), std::move(value)}));
 }
 
+// Whether the earlier test's definition names another transformer, or this one wired otherwise:
+// its serial number, its vector group or a winding's rated voltage differs.
+bool DefinedOtherwise(const CDutData& dut, const CDutData& earlier) {
+    if (dut.GetSerialNumber() != earlier.GetSerialNumber() ||
+        dut.FormatVectorGroup() != earlier.FormatVectorGroup()) {
+        return true;
+    }
+    for (int w = 0; w < DUT_WINDING_COUNT; ++w) {
+        if (dut.GetNominalVoltage(w) != earlier.GetNominalVoltage(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The test and the instrument, then the transformer as the test defines it.
 void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const ReportTest* earlier,
                    const InstrumentIdentity& instrument, bool definition) {
@@ -50,6 +65,13 @@ void AddTitleBlock(std::vector<Block>& blocks, const ReportTest& test, const Rep
                     earlier->name + L"  " + TimeText(earlier->parts.saved));
     }
     blocks.emplace_back(std::move(identity));
+    if (earlier != nullptr && DefinedOtherwise(dut, earlier->parts.dut)) {
+        const CDutData& other = earlier->parts.dut;
+        blocks.push_back(
+            Paragraph{plat::Sprintf(LoadLangString(text::kEarlierDefinedOtherwise),
+                                    OrNoValue(other.GetSerialNumber()), other.FormatVectorGroup()),
+                      TextStyle::Note});
+    }
     if (!definition) {
         return;
     }

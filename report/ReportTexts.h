@@ -97,6 +97,7 @@ inline constexpr unsigned kTapChangeTimeOut = 4390;
 inline constexpr unsigned kResistanceBefore = 4391;
 inline constexpr unsigned kResistanceCorrected = 4392;
 inline constexpr unsigned kApplication = 4393;
+inline constexpr unsigned kEarlierDefinedOtherwise = 4394;
 
 }  // namespace report::text
 

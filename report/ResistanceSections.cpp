@@ -66,16 +66,20 @@ int FindSameResistance(const CMeasDataRes& store, const CResRecord& r) {
     return -1;
 }
 
-// A record's resistance at the reference temperature of the report's test, with its winding's
-// wire; the temperature it was measured at is the mean it was stored with.
-double ResistanceAtReference(const CResRecord& r, const CDutData& dut, const CSetupData& setup) {
-    const std::optional<double> ohms = DefinedValue(r.m_fResistance);
-    const std::optional<double> temp = DefinedValue(r.m_fMeanTemp);
-    if (!ohms || !temp) {
-        return std::nan("");
-    }
-    return ResistanceAt(*ohms, *temp, setup.GetTempRef(),
-                        dut.GetWireTempConstant(std::max(r.m_nWinding, 0)));
+// The temperature constant of a record's winding's wire; a record by description takes the
+// first winding's.
+double WireConstantOf(const CResRecord& r, const CDutData& dut) {
+    return dut.GetWireTempConstant(std::max(r.m_nWinding, 0));
+}
+
+// A record's resistance at the reference temperature of the report's test as the comparison
+// shows it: the no-value text for a record without its resistance or temperature.
+std::wstring AtReferenceText(const CResRecord& r, const CDutData& dut, const CSetupData& setup) {
+    const double ohms =
+        ResistanceAt(r.m_fResistance, r.m_fMeanTemp, setup.GetTempRef(), WireConstantOf(r, dut));
+    return DefinedValue(static_cast<float>(ohms))
+               ? CMeasDataRes::FormatResistanceMode(static_cast<float>(ohms), 0)
+               : std::wstring(NO_VALUE_TEXT);
 }
 
 std::wstring CorrectionText(const CSetupData& setup) {
@@ -292,18 +296,23 @@ void AddResistanceSection(SectionBuilder& b) {
         const CMeasDataRes& before = earlier->stores.Get<APP_RES>();
         for (int i = 0; i < store.GetCount(); ++i) {
             const CResRecord& r = store.GetRecord(i);
-            const double now = ResistanceAtReference(r, dut, setup);
-            const int found = FindSameResistance(before, r);
-            std::optional<double> then;
-            if (found >= 0) {
-                then = ResistanceAtReference(before.GetRecord(found), dut, setup);
-            }
             const std::wstring what =
                 r.m_nWinding >= 0 ? ResistanceTerminals(r, dut, setup) : r.m_strDescription;
-            b.Compare(RuleId::ResistanceToReference, what, now, then,
-                      CMeasDataRes::FormatResistanceMode(static_cast<float>(now), 0),
-                      then ? CMeasDataRes::FormatResistanceMode(static_cast<float>(*then), 0)
-                           : std::wstring());
+            const int found = FindSameResistance(before, r);
+            // A winding defined otherwise in the earlier test was measured between other
+            // terminals under the same winding and phase.
+            if (found < 0 ||
+                (r.m_nWinding >= 0 && ResistanceTerminals(before.GetRecord(found), earlier->dut,
+                                                          earlier->setup) != what)) {
+                b.NotInEarlier(what, AtReferenceText(r, dut, setup));
+                continue;
+            }
+            const CResRecord& e = before.GetRecord(found);
+            b.Compared(RuleId::ResistanceToReference, what,
+                       CompareResistances({r.m_fResistance, r.m_fMeanTemp},
+                                          {e.m_fResistance, e.m_fMeanTemp}, setup.GetTempRef(),
+                                          WireConstantOf(r, dut), b.GetLimits()),
+                       AtReferenceText(r, dut, setup), AtReferenceText(e, dut, setup));
         }
     }
     b.End();

@@ -120,7 +120,7 @@ std::vector<std::wstring> Titles(std::initializer_list<unsigned> ids) {
 }
 
 std::optional<double> DefinedValue(float v) {
-    if (!IsDefinedFloat(v)) {
+    if (!IsDefinedFloat(v) || !std::isfinite(v)) {
         return std::nullopt;
     }
     return static_cast<double>(v);
@@ -207,15 +207,30 @@ Cell SectionBuilder::Judge(RuleId rule, const Assessment& assessment, std::wstri
 void SectionBuilder::Compare(RuleId rule, std::wstring what, double value,
                              const std::optional<double>& earlier, std::wstring shownValue,
                              std::wstring shownEarlier) {
+    if (!earlier) {
+        NotInEarlier(std::move(what), std::move(shownValue));
+        return;
+    }
+    Compared(rule, std::move(what), CompareToReference(rule, value, *earlier, m_limits),
+             std::move(shownValue), std::move(shownEarlier));
+}
+
+void SectionBuilder::NotInEarlier(std::wstring what, std::wstring shownValue) {
     if (m_pEarlier == nullptr) {
         return;
     }
-    if (!earlier) {
-        m_comparison.rows.push_back(
-            {{what}, {std::move(shownValue)}, {LoadLangString(text::kNotInEarlier)}, {}, {}});
+    m_comparison.rows.push_back({{std::move(what)},
+                                 {std::move(shownValue)},
+                                 {LoadLangString(text::kNotInEarlier)},
+                                 {},
+                                 {}});
+}
+
+void SectionBuilder::Compared(RuleId rule, std::wstring what, const Assessment& assessment,
+                              std::wstring shownValue, std::wstring shownEarlier) {
+    if (m_pEarlier == nullptr) {
         return;
     }
-    const Assessment assessment = CompareToReference(rule, value, *earlier, m_limits);
     std::wstring deviation = assessment.verdict == Verdict::NotAssessed
                                  ? std::wstring()
                                  : DeviationText(assessment.deviationPercent);

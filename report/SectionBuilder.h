@@ -84,6 +84,11 @@ public:
     // values; `earlierValue` is absent where the earlier test does not hold the value.
     void Compare(RuleId rule, std::wstring what, double value, const std::optional<double>& earlier,
                  std::wstring shownValue, std::wstring shownEarlier);
+    // The same with the verdict of a comparison the section made itself.
+    void Compared(RuleId rule, std::wstring what, const Assessment& assessment,
+                  std::wstring shownValue, std::wstring shownEarlier);
+    // A value the earlier test does not hold.
+    void NotInEarlier(std::wstring what, std::wstring shownValue);
 
 private:
     const CTestRecordParts& m_test;

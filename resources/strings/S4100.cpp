@@ -23,6 +23,7 @@ constexpr StringTableEntry kS4100Texts[] = {
     {4113, L"Fewer than two phases measured"},
     {4114, L"Not measured"},
     {4115, L"No value in the earlier test"},
+    {4116, L"No winding temperature to bring it to the reference temperature"},
     {4120,
      L"Limits file %s: %s=%s is not a limit in per cent above 0 and up to 100; the default "
      L"of %g %% is used."},

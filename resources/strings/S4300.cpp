@@ -102,6 +102,9 @@ constexpr StringTableEntry kS4300Texts[] = {
     {4391, L"R before [\u03A9]"},
     {4392, L"R corrected [\u03A9]"},
     {4393, L"Application"},
+    {4394,
+     L"The earlier test is of a transformer defined otherwise: serial number %s, vector group "
+     L"%s. Values measured between other terminals are not compared."},
 };
 
 }  // namespace

@@ -194,12 +194,9 @@ protected:
     // the reference temperature.
     [[nodiscard]] Assessment Compare(float ohms, float atC, float earlierOhms, float earlierAtC,
                                      float constant) const {
-        return CompareToReference(
-            RuleId::ResistanceToReference,
-            report::ResistanceAt(Stored(ohms), Stored(atC), kReferenceC, Stored(constant)),
-            report::ResistanceAt(Stored(earlierOhms), Stored(earlierAtC), kReferenceC,
-                                 Stored(constant)),
-            m_limits);
+        return report::CompareResistances({Stored(ohms), Stored(atC)},
+                                          {Stored(earlierOhms), Stored(earlierAtC)}, kReferenceC,
+                                          Stored(constant), m_limits);
     }
 };
 
@@ -237,9 +234,33 @@ TEST_F(AssessmentComparisonTest, ATemperatureAtOrBelowTheWiresZeroGivesNoValue) 
     EXPECT_TRUE(std::isnan(report::ResistanceAt(1.0, 20.0, -240.0, 235.0)));
     EXPECT_TRUE(std::isnan(report::ResistanceAt(1.0, kNoValue, 75.0, 235.0)));
     EXPECT_TRUE(std::isnan(report::ResistanceAt(kNoValue, 20.0, 75.0, 235.0)));
-    const Assessment a = Compare(1.0f, -235.0f, 1.0f, 20.0f, 235.0f);
-    EXPECT_EQ(a.verdict, Verdict::NotAssessed);
-    EXPECT_EQ(a.reason, L"Not measured");
+}
+
+// Neither value, nor the temperature of either, may be missing: a resistance that cannot be
+// brought to the reference temperature is not compared, and the reason says which is missing.
+TEST_F(AssessmentComparisonTest, AResistanceWithoutItsValueOrTemperatureIsNotCompared) {
+    constexpr wchar_t kNoTemperature[] =
+        L"No winding temperature to bring it to the reference temperature";
+    struct Case {
+        const char* name;
+        float ohms, atC, earlierOhms, earlierAtC;
+        const wchar_t* reason;
+    };
+    const float none = NO_VALUE_FLOAT;
+    const Case cases[] = {
+        {"no temperature now", 1.0f, none, 1.0f, 20.0f, kNoTemperature},
+        {"no temperature then", 1.0f, 20.0f, 1.0f, none, kNoTemperature},
+        {"no temperature either time", 1.0f, none, 1.0f, none, kNoTemperature},
+        {"at the wire's zero", 1.0f, -235.0f, 1.0f, 20.0f, kNoTemperature},
+        {"not measured now", none, 20.0f, 1.0f, 20.0f, L"Not measured"},
+        {"no earlier value", 1.0f, 20.0f, none, 20.0f, L"No value in the earlier test"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Assessment a = Compare(c.ohms, c.atC, c.earlierOhms, c.earlierAtC, 235.0f);
+        EXPECT_EQ(a.verdict, Verdict::NotAssessed);
+        EXPECT_EQ(a.reason, c.reason);
+    }
 }
 
 // --- The limits and their file.

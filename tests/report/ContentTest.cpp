@@ -305,4 +305,77 @@ TEST_F(ReportContentTest, TheComparisonFlagsAChangedResistanceAtTheReferenceTemp
     EXPECT_EQ(compared, (std::vector<Verdict>{Verdict::Pass, Verdict::Pass, Verdict::Fail}));
 }
 
+// What the earlier test holds that cannot stand beside a value of this test, and how the
+// comparison row of the value says so: the earlier cell and the verdict's text.
+struct NotComparable {
+    const char* name;
+    void (*change)(CTestData& before);
+    unsigned heading;
+    size_t row;
+    std::wstring earlierCell;
+    std::wstring verdict;
+    bool definedOtherwise;
+};
+
+const NotComparable kNotComparable[] = {
+    {"no temperature in the earlier test",
+     [](CTestData& before) {
+         TestStoresOf(before).Get<APP_RES>().GetRecord(0).m_fMeanTemp = NO_VALUE_FLOAT;
+     },
+     6034, 0, L"--.-",
+     L"Not assessed: No winding temperature to bring it to the reference temperature", false},
+    // The earlier test's HV was star with its neutral out: phase 1 was A-N, not A-B.
+    {"the winding defined otherwise",
+     [](CTestData& before) { before.GetDutData().SetConnection(0, 3); }, 6034, 0,
+     L"not in the earlier test", L"", true},
+    {"the ratio between other terminals",
+     [](CTestData& before) {
+         TestStoresOf(before).Get<APP_TR>().GetRecord(0).ConnectionText = L"1U-1W / 2U-2N";
+     },
+     6054, 0, L"not in the earlier test", L"", false},
+    {"the impedance between other terminals",
+     [](CTestData& before) {
+         TestStoresOf(before).Get<APP_SCI>().GetRecord(0).ConnectionText.at(0) = L"1V-1W";
+     },
+     6250, 0, L"not in the earlier test", L"", false},
+};
+
+TEST_F(ReportContentTest, WhatCannotBeComparedIsSaidSoAndNeverFlagged) {
+    for (const NotComparable& c : kNotComparable) {
+        SCOPED_TRACE(c.name);
+        CTestData before;
+        crafted_test::Fill(before);
+        c.change(before);
+        const report::ReportTest shown{L"Trafo 7", TestRecordPartsOf(m_test), {}};
+        const report::ReportTest earlier{L"Factory", TestRecordPartsOf(before), {}};
+        const std::vector<Section> sections =
+            SectionsOf(report::BuildReport(shown, &earlier, {}, m_limits));
+        const Section* section = FindSection(sections, c.heading);
+        ASSERT_NE(section, nullptr);
+        const std::wstring earlierTitle = LoadLangString(report::text::kEarlierTest);
+        const auto comparison = std::find_if(
+            section->tables.begin(), section->tables.end(), [&](const report::Table& t) {
+                return t.columns.size() == 5 && t.columns[2] == earlierTitle;
+            });
+        ASSERT_NE(comparison, section->tables.end());
+        ASSERT_GT(comparison->rows.size(), c.row);
+        const std::vector<report::Cell>& row = comparison->rows.at(c.row);
+        EXPECT_EQ(row.at(2).text, c.earlierCell);
+        EXPECT_EQ(row.at(3).text, L"") << "no deviation";
+        EXPECT_EQ(row.at(4).text, c.verdict);
+        EXPECT_NE(row.at(4).verdict, Verdict::Fail);
+        for (const Section& any : sections) {
+            for (const std::wstring& text : any.texts) {
+                EXPECT_EQ(text.find(L"nan"), std::wstring::npos) << plat::EncodeUtf8(text);
+            }
+        }
+        const bool noted =
+            std::any_of(sections.front().texts.begin(), sections.front().texts.end(),
+                        [](const std::wstring& t) {
+                            return t.starts_with(L"The earlier test is of a transformer");
+                        });
+        EXPECT_EQ(noted, c.definedOtherwise);
+    }
+}
+
 }  // namespace
