@@ -83,8 +83,8 @@ private:
     testkit::TempFolder m_folder{"bench-report", testkit::TempPlace::Memory};
 };
 
-// Ends the benchmark where the PDF lacks a section's value or `more`: a report that lost its
-// content must not pass for a fast one.
+// Ends the benchmark where the PDF lacks a section's value or `more` (may be null): a report
+// that lost its content must not pass for a fast one.
 void RequireContent(const fs::path& pdf, const char* more) {
     const std::optional<std::string> text = testkit::PdfText(pdf);
     if (!text) {
@@ -124,7 +124,8 @@ void RunReports(benchmark::State& state, Reference reference) {
     state.counters["cpu_s_per_report"] =
         (bench::ProcessCpuSeconds() - cpuBefore) / double(state.iterations());
     state.counters["file_bytes"] = double(fs::file_size(options.output));
-    RequireContent(options.output, reference == Reference::Same ? "Full test" : nullptr);
+    RequireContent(options.output,
+                   reference == Reference::Same ? "Comparison with the Earlier Test" : nullptr);
 }
 
 void BM_ReportPdf(benchmark::State& state) {
