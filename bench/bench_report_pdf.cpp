@@ -1,138 +1,142 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <vector>
 
+#include "app/Options.h"
+#include "app/ReportCommand.h"
 #include "bench/CpuSeconds.h"
-#include "platform/base/Format.h"
-#include "report/PdfWriter.h"
+#include "platform/base/DataRoot.h"
+#include "testkit/CraftedTest.h"
+#include "testkit/PdfTools.h"
 #include "testkit/TempFolder.h"
+#include "testrecord/StoreTable.h"
+#include "testrecord/TestData.h"
 
-// The PDF of a test report the size of a full test: a title block and a summary of the
-// verdicts, nine sections with their settings and tables (33 taps of three phases for the
-// ratio and the resistance), six plots of 200 points. Its figures: the CPU time of one report
-// (to stay below 0.3 s) and the size of the file (below 1 MB).
+// The report of a full test the way the user gets one: `testset report` of a test file, which
+// reads the test and the tap changer's curve files beside it, builds the report and writes its
+// PDF. The test holds results in all nine applications: the winding resistance and the turns
+// ratio at each of 33 taps in three phases, a temperature rise of six hours, a heat run of 200
+// samples, and the tap changer's 64 transitions up and down the taps in three phases with their
+// recorded curves. Its figures, for the report alone and beside the same test as the earlier
+// one (whose comparison doubles the tables): the CPU time of one report (to stay below 0.3 s)
+// and the size of the file (below 1 MB).
 
 namespace {
 
-using report::Align;
-using report::Cell;
-using report::Paragraph;
-using report::Series;
-using report::Table;
-using report::TextStyle;
-using report::Verdict;
+namespace fs = std::filesystem;
 
-constexpr int kTaps = 33;
-constexpr int kPlotPoints = 200;
+constexpr crafted_test::Size kFullTest{.taps = 33,
+                                       .ratioPhases = 3,
+                                       .transitionPhases = 3,
+                                       .riseSamples = 360,
+                                       .curves = crafted_test::TransitionCurves::Recorded};
+constexpr int kHeatRunSamples = 200;
+constexpr int kHeatRunInterval = 10;
 
-Cell Judged(double deviation, double limit) {
-    return std::abs(deviation) <= limit ? Cell{L"Pass", Verdict::Pass}
-                                        : Cell{L"Fail", Verdict::Fail};
+// The crafted heat run's series, grown to a cooling curve of its full length: the winding cools
+// from 0.16 ohm towards its cold resistance, its temperature with it.
+void FillCoolingCurve(CMeasDataHR& store) {
+    CHRSeries& series = store.GetRecord(0);
+    series.nInterval = kHeatRunInterval;
+    for (int j = 0; j < kHeatRunSamples; ++j) {
+        const float cooled = static_cast<float>(std::exp(-j / 60.0));
+        CHRSample& s = series.aSamples[static_cast<size_t>(j)];
+        s.nElapsed = kHeatRunInterval * j;
+        s.nNumber = j + 1;
+        s.fCurrent = 10.0f;
+        s.fAverageTemp = 21.5f + 34.0f * cooled;
+        s.fResistance = 0.145f + 0.015f * cooled;
+    }
 }
 
-// A row per tap and phase, as the ratio and the resistance show them.
-Table TapTable(const std::wstring& valueName, double base, double limit) {
-    Table table{{L"Tap", L"Phase", valueName, L"Deviation", L"Reference", L"Change", L"Verdict"},
-                {Align::Right, Align::Left, Align::Right, Align::Right, Align::Right, Align::Right},
-                {}};
-    for (int tap = 1; tap <= kTaps; ++tap) {
-        for (int phase = 0; phase < 3; ++phase) {
-            const double deviation = std::sin(tap * 0.7 + phase) * limit * 1.2;
-            const double value = base * (1 + (tap - 17) * 0.0125) * (1 + deviation / 100);
-            table.rows.push_back({{plat::Sprintf(L"%d", tap)},
-                                  {std::wstring(1, L"ABC"[phase])},
-                                  {plat::Sprintf(L"%.4f", value)},
-                                  {plat::Sprintf(L"%+.3f %%", deviation)},
-                                  {plat::Sprintf(L"%.4f", value * 0.999)},
-                                  {L"+0.10 %"},
-                                  Judged(deviation, limit)});
+// A value of each of the nine sections in the text of the PDF, as its application shows it:
+// winding resistance, temperature rise, heat run, demagnetisation, vector group, turns ratio,
+// magnetic balance, tap changer, short-circuit impedance.
+constexpr const char* kShownInPdf[] = {
+    "0.12345", "44.5 \u00B0C", "0.14554", "00:02:05", "330.00",
+    "43.323",  "Tap 5",        "0.24680", "5.125",
+};
+
+// The full test, written once as the program saves a test, with its curve files beside it.
+class FullTestFile {
+public:
+    FullTestFile() {
+        plat::DataRoot root(m_folder.Path());
+        const plat::DataRootScope scope(root);
+        CTestData test;
+        crafted_test::Fill(test, kFullTest);
+        FillCoolingCurve(TestStoresOf(test).Get<APP_HR>());
+        if (!crafted_test::Save(test, L"\\Full test.dat")) {
+            std::abort();
         }
     }
-    return table;
-}
 
-Table SmallTable(int rows) {
-    Table table{{L"Quantity", L"A", L"B", L"C", L"Unit"},
-                {Align::Left, Align::Right, Align::Right, Align::Right},
-                {}};
-    for (int r = 0; r < rows; ++r) {
-        table.rows.push_back({{plat::Sprintf(L"Value %d", r + 1)},
-                              {plat::Sprintf(L"%.3f", 1.5 + r)},
-                              {plat::Sprintf(L"%.3f", 1.6 + r)},
-                              {plat::Sprintf(L"%.3f", 1.7 + r)},
-                              {L"mΩ"}});
+    [[nodiscard]] fs::path Test() const { return m_folder / "Full test.dat"; }
+    [[nodiscard]] fs::path Report() const { return m_folder / "Full test.pdf"; }
+
+private:
+    testkit::TempFolder m_folder{"bench-report", testkit::TempPlace::Memory};
+};
+
+// Ends the benchmark where the PDF lacks a section's value or `more` (may be null): a report
+// that lost its content must not pass for a fast one.
+void RequireContent(const fs::path& pdf, const char* more) {
+    const std::optional<std::string> text = testkit::PdfText(pdf);
+    if (!text) {
+        std::fprintf(stderr, "bench_report_pdf: no text read from %s\n", pdf.c_str());
+        std::abort();
     }
-    return table;
-}
-
-report::Plot CurvePlot(const std::wstring& title, int seriesCount) {
-    report::Plot plot{title, L"Time / min", L"Value", {}};
-    for (int s = 0; s < seriesCount; ++s) {
-        Series series{plat::Sprintf(L"Series %d", s + 1),
-                      {},
-                      {},
-                      s == 1 ? Series::Line::Dashed : Series::Line::Solid};
-        for (int i = 0; i < kPlotPoints; ++i) {
-            series.x.push_back(i * 0.25);
-            series.y.push_back(60 * std::exp(-i / 80.0) + 20 + s * 3 + std::sin(i * 0.3));
-        }
-        plot.series.push_back(std::move(series));
-    }
-    return plot;
-}
-
-report::Document FullReport() {
-    report::Document document;
-    document.title = L"Test report T-104";
-    document.footerLeft = L"T-104 factory acceptance test";
-    document.footerCentre = L"Serial 21-0457, program 2.4.1";
-    document.blocks.push_back(Paragraph{L"Test report: T-104", TextStyle::Title});
-    document.blocks.push_back(SmallTable(12));
-    document.blocks.push_back(Paragraph{L"Summary of verdicts", TextStyle::Heading});
-    document.blocks.push_back(SmallTable(18));
-    const wchar_t* sections[] = {L"Turns ratio",  L"Winding resistance", L"Short-circuit impedance",
-                                 L"Vector group", L"Heat run",           L"Temperature rise",
-                                 L"Tap changer",  L"Demagnetisation",    L"Magnetic balance"};
-    for (int s = 0; s < 9; ++s) {
-        document.blocks.push_back(report::PageBreak{});
-        document.blocks.push_back(Paragraph{sections[s], TextStyle::Heading});
-        document.blocks.push_back(Paragraph{
-            L"Test current 10.0 A, test voltage 100 V, frequency 50.0 Hz, criterion 0.05 %, "
-            L"winding temperature 21.5 °C, corrected to 75.0 °C with 234.5 for copper.",
-            TextStyle::Body});
-        if (s == 0) {
-            document.blocks.push_back(TapTable(L"Ratio", 25.0, 0.5));
-        } else if (s == 1) {
-            document.blocks.push_back(TapTable(L"R / mΩ", 250.0, 2.0));
-        } else {
-            document.blocks.push_back(SmallTable(9));
-        }
-        if (s < 6) {
-            document.blocks.push_back(CurvePlot(sections[s], 3));
+    for (const char* value : kShownInPdf) {
+        if (text->find(value) == std::string::npos) {
+            std::fprintf(stderr, "bench_report_pdf: the report lacks '%s'\n", value);
+            std::abort();
         }
     }
-    return document;
+    if (more != nullptr && text->find(more) == std::string::npos) {
+        std::fprintf(stderr, "bench_report_pdf: the report lacks '%s'\n", more);
+        std::abort();
+    }
 }
 
-void BM_ReportPdf(benchmark::State& state) {
-    const testkit::TempFolder folder("bench-report", testkit::TempPlace::Memory);
-    const std::filesystem::path file = folder / "report.pdf";
-    const report::Document document = FullReport();
+// Runs the command as often as the benchmark asks; with `Reference::Same`, beside the same test
+// as the earlier one.
+enum class Reference { None, Same };
+
+void RunReports(benchmark::State& state, Reference reference) {
+    const FullTestFile file;
+    app::ReportOptions options;
+    options.test = file.Test();
+    options.output = file.Report();
+    if (reference == Reference::Same) {
+        options.reference = file.Test();
+    }
     const double cpuBefore = bench::ProcessCpuSeconds();
     for (auto _ : state) {
-        if (!report::WritePdf(document, file.string())) {
+        if (app::RunReportCommand(options) != 0) {
             std::abort();
         }
     }
     state.counters["cpu_s_per_report"] =
         (bench::ProcessCpuSeconds() - cpuBefore) / double(state.iterations());
-    state.counters["file_bytes"] = double(std::filesystem::file_size(file));
+    state.counters["file_bytes"] = double(fs::file_size(options.output));
+    RequireContent(options.output,
+                   reference == Reference::Same ? "Comparison with the Earlier Test" : nullptr);
+}
+
+void BM_ReportPdf(benchmark::State& state) {
+    RunReports(state, Reference::None);
+}
+
+void BM_ReportPdfWithReference(benchmark::State& state) {
+    RunReports(state, Reference::Same);
 }
 
 BENCHMARK(BM_ReportPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportPdfWithReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace

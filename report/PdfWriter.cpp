@@ -217,19 +217,39 @@ private:
     std::vector<double> m_rowHeights;
 };
 
+// The plan of each table of a document, by the index of its block. A plan measures every cell
+// of its table, and the heading before the table and both passes over the document need it, so
+// each is made once: a full test's report has some ten thousand cells.
+using TablePlans = std::vector<std::optional<TablePlan>>;
+
+TablePlans PlanTables(pdf::PdfDocument& document, const Document& source) {
+    TablePlans plans(source.blocks.size());
+    for (size_t i = 0; i < source.blocks.size(); ++i) {
+        if (const auto* table = std::get_if<Table>(&source.blocks[i])) {
+            plans[i].emplace(document, *table);
+        }
+    }
+    return plans;
+}
+
 // One pass over the document, page by page. The first pass only counts the pages; the second
 // paints them, with the count in every footer. Both break the pages alike, as every measure
 // comes from the same document.
 class PageRun {
 public:
-    PageRun(pdf::PdfDocument& document, const Document& source, Paint paint, int pageCount)
-        : m_document(document), m_source(source), m_paint(paint), m_pageCount(pageCount) {}
+    PageRun(pdf::PdfDocument& document, const Document& source, const TablePlans& plans,
+            Paint paint, int pageCount)
+        : m_document(document),
+          m_source(source),
+          m_plans(plans),
+          m_paint(paint),
+          m_pageCount(pageCount) {}
 
     // Gives the number of pages.
     int Run() {
         const auto& blocks = m_source.blocks;
         for (size_t i = 0; i < blocks.size(); ++i) {
-            std::visit([&](const auto& block) { Place(block, i + 1); }, blocks[i]);
+            std::visit([&](const auto& block) { Place(block, i); }, blocks[i]);
         }
         PaintFooter();
         return m_page;
@@ -284,8 +304,8 @@ private:
             const ParagraphLook look = LookOf(paragraph->style);
             return m_document.Measure(look.font, L"0").height + Keep(paragraph->style, index + 1);
         }
-        if (const auto* table = std::get_if<Table>(&block)) {
-            return TablePlan(m_document, *table).FirstHeight();
+        if (std::holds_alternative<Table>(block)) {
+            return m_plans[index]->FirstHeight();
         }
         if (const auto* plot = std::get_if<Plot>(&block)) {
             return PlotPainter(m_document, *plot).Height();
@@ -302,11 +322,11 @@ private:
         return (look.heading ? kHeadingRuleGap + 1 : 0) + look.after + FirstHeight(next);
     }
 
-    void Place(const Paragraph& paragraph, size_t next) {
+    void Place(const Paragraph& paragraph, size_t index) {
         const ParagraphLook look = LookOf(paragraph.style);
         const std::vector<std::wstring> lines =
             m_document.WrapLines(look.font, paragraph.text, style::kWidth);
-        const double keep = Keep(paragraph.style, next);
+        const double keep = Keep(paragraph.style, index + 1);
         for (size_t i = 0; i < lines.size(); ++i) {
             const double height = m_document.Measure(look.font, lines[i]).height;
             const double before = i == 0 && m_used ? look.before : 0;
@@ -330,8 +350,8 @@ private:
         m_y += look.after;
     }
 
-    void Place(const Table& table, size_t) {
-        const TablePlan plan(m_document, table);
+    void Place(const Table& table, size_t index) {
+        const TablePlan& plan = *m_plans[index];
         if (plan.Columns() == 0) {
             return;
         }
@@ -418,6 +438,7 @@ private:
 
     pdf::PdfDocument& m_document;
     const Document& m_source;
+    const TablePlans& m_plans;
     const Paint m_paint;
     const int m_pageCount;
     int m_page = 1;
@@ -435,8 +456,9 @@ plat::Status WritePdf(const Document& document, const std::string& hostPath) {
     }
     pdf::PdfDocument& pdf = *created.value();
     pdf.SetTitle(document.title);
-    const int pages = PageRun(pdf, document, Paint::No, 0).Run();
-    PageRun(pdf, document, Paint::Yes, pages).Run();
+    const TablePlans plans = PlanTables(pdf, document);
+    const int pages = PageRun(pdf, document, plans, Paint::No, 0).Run();
+    PageRun(pdf, document, plans, Paint::Yes, pages).Run();
     return pdf.Finish();
 }
 
