@@ -44,6 +44,57 @@ bool IsPoint(const Series& series, size_t i) {
     return std::isfinite(series.x[i]) && std::isfinite(series.y[i]);
 }
 
+// A point closer than this to the line drawn past it lies inside the line's stroke, a point wide.
+constexpr double kSimplifyTolerance = 0.25;
+
+double DistanceToSegment(const pdf::Point& p, const pdf::Point& a, const pdf::Point& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The points of a line that draw it as the eye sees it: each point left out lies within
+// kSimplifyTolerance of the line through those kept (Douglas and Peucker's method), so that a
+// trace of a thousand samples with the noise of its converter draws through the few points its
+// shape needs, every spike kept.
+std::vector<pdf::Point> Simplified(const std::vector<pdf::Point>& points) {
+    if (points.size() < 3) {
+        return points;
+    }
+    std::vector<bool> keep(points.size(), false);
+    keep.front() = true;
+    keep.back() = true;
+    std::vector<std::pair<size_t, size_t>> spans{{0, points.size() - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        double farthest = kSimplifyTolerance;
+        size_t at = first;
+        for (size_t i = first + 1; i < last; ++i) {
+            const double d = DistanceToSegment(points[i], points[first], points[last]);
+            if (d > farthest) {
+                farthest = d;
+                at = i;
+            }
+        }
+        if (at != first) {
+            keep[at] = true;
+            spans.emplace_back(first, at);
+            spans.emplace_back(at, last);
+        }
+    }
+    std::vector<pdf::Point> kept;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (keep[i]) {
+            kept.push_back(points[i]);
+        }
+    }
+    return kept;
+}
+
 // The span of the points' x (or y) values; none gives the empty span.
 std::pair<double, double> Span(const Plot& plot, const std::vector<double> Series::*axis) {
     double low = std::numeric_limits<double>::infinity();
@@ -193,7 +244,7 @@ void PlotPainter::DrawSeries(const Series& series, size_t index) {
         if (run.size() == 1) {
             m_document.FillCircle(run.front(), kMarkerRadius, colour);
         }
-        m_document.Polyline(run, pen);
+        m_document.Polyline(Simplified(run), pen);
         run.clear();
     }
 }

@@ -33,10 +33,11 @@ constexpr double kSecondsPerMinute = 60.0;
 constexpr double kMillisecondsPerSecond = 1000.0;
 // A tap changer's current trace is drawn through the least and the greatest value of each of
 // this many slices: the plot keeps every spike of the transition at a small part of the points.
-// A slice of the capture's 0.5 s is some 2.5 ms, two to three points of the plot's width, as
-// fine as a line a point wide shows apart; finer slices drew nothing more, and made the curves
-// of a full tap changer test (64 transitions in three phases) most of the bytes of its report.
-constexpr int kTraceSlices = 200;
+// A slice of the capture's 0.5 s is 5 ms, some five points of the plot's width, its two values
+// drawn apart: the bridging of a transition, tens of milliseconds long, keeps its shape and a
+// spike shorter than a slice its height. The curves of a full tap changer test (64 transitions
+// in three phases) are most of the points of its report, and every point costs the writer time.
+constexpr int kTraceSlices = 100;
 
 // A winding resistance record by the terminals it was measured between: winding, tap where the
 // winding has a tap changer, and terminal pair; a record by description has none.

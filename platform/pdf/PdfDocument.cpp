@@ -93,8 +93,8 @@ PdfDocument::PdfDocument(std::unique_ptr<Sink> sink)
 
 PdfDocument::~PdfDocument() {
     auto lock = m_fonts->Lock();
-    for (auto& [key, layout] : m_layouts) {
-        g_object_unref(layout);
+    for (auto& [key, laid] : m_layouts) {
+        g_object_unref(laid.layout);
     }
     g_object_unref(m_context);
     cairo_destroy(m_cr);
@@ -106,8 +106,8 @@ void PdfDocument::SetTitle(std::wstring_view title) {
                                    plat::EncodeUtf8(title).c_str());
 }
 
-PangoLayout* PdfDocument::LayoutOf(const Font& font, std::wstring_view text, double width,
-                                   Align align) {
+const PdfDocument::Laid& PdfDocument::LayoutOf(const Font& font, std::wstring_view text,
+                                               double width, Align align) {
     LayoutKey key(font, width, align, std::wstring(text));
     if (auto found = m_layouts.find(key); found != m_layouts.end()) {
         return found->second;
@@ -128,23 +128,48 @@ PangoLayout* PdfDocument::LayoutOf(const Font& font, std::wstring_view text, dou
     }
     const std::string utf8 = plat::EncodeUtf8(text);
     pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-    m_layouts.emplace(std::move(key), layout);
-    return layout;
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const TextExtent extent{Points(logical.width), Points(logical.height),
+                            pango_layout_get_line_count(layout)};
+    return m_layouts.emplace(std::move(key), Laid{layout, extent}).first->second;
+}
+
+const PdfDocument::Laid& PdfDocument::BoxLayoutOf(const Font& font, std::wstring_view text,
+                                                  double width, Align align, double& offset) {
+    offset = 0;
+    const Laid& line = LayoutOf(font, text, 0, Align::Left);
+    if (width <= 0) {
+        return line;
+    }
+    const double used = line.extent.width;
+    if (line.extent.lines != 1 || used > width) {
+        return LayoutOf(font, text, width, align);
+    }
+    switch (align) {
+        case Align::Left:
+            break;
+        case Align::Centre:
+            offset = (width - used) / 2;
+            break;
+        case Align::Right:
+            offset = width - used;
+            break;
+    }
+    return line;
 }
 
 TextExtent PdfDocument::Measure(const Font& font, std::wstring_view text, double width,
                                 Align align) {
     auto lock = m_fonts->Lock();
-    PangoLayout* layout = LayoutOf(font, text, width, align);
-    PangoRectangle logical{};
-    pango_layout_get_extents(layout, nullptr, &logical);
-    return {Points(logical.width), Points(logical.height), pango_layout_get_line_count(layout)};
+    double offset = 0;
+    return BoxLayoutOf(font, text, width, align, offset).extent;
 }
 
 std::vector<std::wstring> PdfDocument::WrapLines(const Font& font, std::wstring_view text,
                                                  double width) {
     auto lock = m_fonts->Lock();
-    PangoLayout* layout = LayoutOf(font, text, width, Align::Left);
+    PangoLayout* layout = LayoutOf(font, text, width, Align::Left).layout;
     const char* utf8 = pango_layout_get_text(layout);
     std::vector<std::wstring> lines;
     for (GSList* it = pango_layout_get_lines_readonly(layout); it != nullptr; it = it->next) {
@@ -161,9 +186,10 @@ std::vector<std::wstring> PdfDocument::WrapLines(const Font& font, std::wstring_
 void PdfDocument::Text(const Font& font, const Colour& colour, std::wstring_view text,
                        Point topLeft, double width, Align align) {
     auto lock = m_fonts->Lock();
-    PangoLayout* layout = LayoutOf(font, text, width, align);
+    double offset = 0;
+    PangoLayout* layout = BoxLayoutOf(font, text, width, align, offset).layout;
     cairo_set_source_rgb(m_cr, colour.red, colour.green, colour.blue);
-    cairo_move_to(m_cr, topLeft.x, topLeft.y);
+    cairo_move_to(m_cr, topLeft.x + offset, topLeft.y);
     pango_cairo_show_layout(m_cr, layout);
 }
 

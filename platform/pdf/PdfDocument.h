@@ -113,9 +113,20 @@ private:
     struct Sink;
 
     explicit PdfDocument(std::unique_ptr<Sink> sink);
-    // The layout of the text in that box, made once and kept for measuring and drawing. Under
-    // the font configuration's lock.
-    PangoLayout* LayoutOf(const Font& font, std::wstring_view text, double width, Align align);
+    // A text laid out in its box, and its measure.
+    struct Laid {
+        PangoLayout* layout = nullptr;
+        TextExtent extent;
+    };
+
+    // The layout of the text in that box, made and measured once and kept for measuring and
+    // drawing. Under the font configuration's lock.
+    const Laid& LayoutOf(const Font& font, std::wstring_view text, double width, Align align);
+    // The layout of a text in a box `width` wide, and how far right of the box's left edge it
+    // goes: a text of one line that fits is laid out once, unwrapped, and moved to its
+    // alignment, so that measuring a table's cells and painting them shape each text once.
+    const Laid& BoxLayoutOf(const Font& font, std::wstring_view text, double width, Align align,
+                            double& offset);
     void Stroke(const Pen& pen);
 
     using LayoutKey = std::tuple<Font, double, Align, std::wstring>;
@@ -125,7 +136,7 @@ private:
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
     PangoContext* m_context = nullptr;
-    std::map<LayoutKey, PangoLayout*> m_layouts;
+    std::map<LayoutKey, Laid> m_layouts;
 };
 
 }  // namespace pdf
