@@ -47,13 +47,17 @@ bool IsPoint(const Series& series, size_t i) {
 // A point closer than this to the line drawn past it lies inside the line's stroke, a point wide.
 constexpr double kSimplifyTolerance = 0.25;
 
-double DistanceToSegment(const pdf::Point& p, const pdf::Point& a, const pdf::Point& b) {
+// The square of the distance, which orders points as the distance does at a fraction of its
+// cost.
+double SquaredDistanceToSegment(const pdf::Point& p, const pdf::Point& a, const pdf::Point& b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double length2 = dx * dx + dy * dy;
     const double t =
         length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    const double ex = p.x - (a.x + t * dx);
+    const double ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 // The points of a line that draw it as the eye sees it: each point left out lies within
@@ -71,10 +75,10 @@ std::vector<pdf::Point> Simplified(const std::vector<pdf::Point>& points) {
     while (!spans.empty()) {
         const auto [first, last] = spans.back();
         spans.pop_back();
-        double farthest = kSimplifyTolerance;
+        double farthest = kSimplifyTolerance * kSimplifyTolerance;
         size_t at = first;
         for (size_t i = first + 1; i < last; ++i) {
-            const double d = DistanceToSegment(points[i], points[first], points[last]);
+            const double d = SquaredDistanceToSegment(points[i], points[first], points[last]);
             if (d > farthest) {
                 farthest = d;
                 at = i;

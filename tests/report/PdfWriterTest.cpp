@@ -409,6 +409,39 @@ TEST(PdfWriter, APointThatIsNoNumberIsAGapAndTheAxesSpanTheOthers) {
     }
 }
 
+// A trace of thousands of samples, flat but for its converter's noise, with a spike of one
+// sample in its middle: the line is drawn through fewer points, and the spike still reaches the
+// top of the plot.
+TEST(PdfWriter, AOneSampleSpikeOfALongTraceIsDrawn) {
+    testkit::TempFolder folder("pdfwriter");
+    const auto file = folder / "report.pdf";
+    Series trace{L"I", {}, {}, Series::Line::Solid};
+    constexpr int kSamples = 2001;
+    for (int i = 0; i < kSamples; ++i) {
+        trace.x.push_back(i);
+        trace.y.push_back(i == kSamples / 2 ? 1.0 : 0.0005 * ((i * 7919) % 3 - 1));
+    }
+    Document document = Footed();
+    document.blocks = {Plot{L"Transition current", L"Sample", L"I / A", {trace}}};
+    ASSERT_TRUE(report::WritePdf(document, file.string()));
+    const auto words = testkit::PdfWords(file);
+    ASSERT_TRUE(words);
+    const auto word = [&](const char* text) {
+        return std::find_if(words->begin(), words->end(),
+                            [&](const testkit::PdfWord& w) { return w.text == text; });
+    };
+    // The middle tick of x, and the top tick of y beside the frame.
+    const auto middle = word("1000");
+    const auto top = word("1.0");
+    ASSERT_NE(middle, words->end());
+    ASSERT_NE(top, words->end());
+    const double x = (middle->xMin + middle->xMax) / 2;
+    const auto pixels = testkit::PdfPixels(file, 1, x - 3, top->yMin, 6, top->yMax - top->yMin);
+    ASSERT_TRUE(pixels);
+    EXPECT_TRUE(std::any_of(pixels->begin(), pixels->end(),
+                            [](const testkit::Rgb& pixel) { return Near(pixel, 13, 64, 153); }));
+}
+
 TEST(PdfWriter, ATargetThatCannotBeWrittenFailsAndLeavesNoFile) {
     testkit::TempFolder folder("pdfwriter");
     ASSERT_TRUE(plat::CreateFolder(folder / "taken"));
