@@ -167,10 +167,10 @@ std::optional<std::vector<plat::FolderEntry>> ListLanguageFiles(const fs::path& 
     return std::move(*entries);
 }
 
-// The file of the code among those that are in the Languages folder, so that the code, which
-// comes from the user settings, can name nothing else.
-std::optional<fs::path> FindLanguageFile(std::wstring_view code) {
-    const auto folder = LanguagesFolderOnHost();
+// The file of the code among those that are in the Languages folder `folder`, so that the code,
+// which comes from the user settings, can name nothing else.
+std::optional<fs::path> FindLanguageFileIn(const std::optional<fs::path>& folder,
+                                           std::wstring_view code) {
     if (!folder) {
         return std::nullopt;
     }
@@ -185,6 +185,10 @@ std::optional<fs::path> FindLanguageFile(std::wstring_view code) {
         }
     }
     return std::nullopt;
+}
+
+std::optional<fs::path> FindLanguageFile(std::wstring_view code) {
+    return FindLanguageFileIn(LanguagesFolderOnHost(), code);
 }
 
 // "x.lan" (in any letter case) gives "x.bak"; a name with another ending gets ".bak" added, so
@@ -258,7 +262,7 @@ bool CLangTable::LoadLanguageFile(std::wstring_view code) {
 }
 
 bool CLangTable::IsCurrentLanguageFile(std::wstring_view code) {
-    const auto file = FindLanguageFile(code);
+    const auto file = FindLanguageFileIn(ResolvePath(GetLanguagesFolder()), code);
     const auto text = file ? ReadLanguageText(*file) : std::nullopt;
     return text && IsCurrentFormat(*text);
 }

@@ -62,7 +62,8 @@ public:
     // file or it cannot be read or is no language file.
     [[nodiscard]] bool LoadLanguageFile(std::wstring_view code);
     // True when the Languages folder holds a file of the code in the current format: the ids of
-    // an old-format file are those of the old numbering until the file is converted.
+    // an old-format file are those of the old numbering until the file is converted. Writes
+    // nothing, a missing folder included.
     [[nodiscard]] static bool IsCurrentLanguageFile(std::wstring_view code);
     // Replaces the entries by the lines of the bytes of a language file; false, with no
     // entries, when they do not start with the byte-order mark.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -168,7 +169,23 @@ struct LanguageCase {
     // The report's title in its text, and whether stderr says the report is in English.
     const char* title;
     bool toldEnglish;
+    bool languagesFolder = true;
 };
+
+// Every file and folder below a folder, with the size and time of each file.
+std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> listing;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file()) {
+            line += " " + std::to_string(entry.file_size()) + " " +
+                    std::to_string(entry.last_write_time().time_since_epoch().count());
+        }
+        listing.push_back(line);
+    }
+    std::sort(listing.begin(), listing.end());
+    return listing;
+}
 
 const LanguageCase kLanguageCases[] = {
     {"current format", L"Name=Deutsch\r\nVersion=0.1\r\n\r\n4300=Pr\u00FCfbericht\r\n",
@@ -177,6 +194,7 @@ const LanguageCase kLanguageCases[] = {
     // may stand in the report.
     {"old format", L"4300=Pr\u00FCfbericht\r\n", "Test Report", true},
     {"no file", nullptr, "Test Report", true},
+    {"no Languages folder", nullptr, "Test Report", true, false},
 };
 
 TEST_F(ReportCommandTest, TheDataRootsLanguageGivesTheReportsTexts) {
@@ -195,14 +213,18 @@ TEST_F(ReportCommandTest, TheDataRootsLanguageGivesTheReportsTexts) {
             settings.WriteKeyValues(file);
             ASSERT_TRUE(file.Save(KeyValueEncoding::Unicode));
             const fs::path languages = *root.Resolve(GetLanguagesFolder());
-            ASSERT_TRUE(plat::CreateFolders(languages).ok());
+            if (c.languagesFolder) {
+                ASSERT_TRUE(plat::CreateFolders(languages).ok());
+            }
             if (c.file != nullptr) {
                 Write(languages / plat::EncodeUtf8(GetLanguageFileName(L"DE")),
                       plat::EncodeUtf16Le(c.file, plat::Bom::With));
             }
         }
+        const std::vector<std::string> before = Listing(data.Path());
         const CommandRun run = RunReport(copy.string() + " --data " + data.Path().string());
         ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Listing(data.Path()), before) << "the command writes nothing to the data root";
         EXPECT_EQ(run.output.find("the report is in English") != std::string::npos, c.toldEnglish)
             << run.output;
         const CommandRun pdfText =
