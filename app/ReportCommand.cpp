@@ -1,5 +1,7 @@
 #include "app/ReportCommand.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,6 +29,13 @@ namespace app {
 namespace {
 
 constexpr const char kConfigFileName[] = "config.ini";
+
+// What the command keeps of the memory it has used and asks for at once from the system. It
+// lives for one report: memory handed back between the pages of a large report is asked for
+// again moments later, and every return makes the system flush its address translations on each
+// processor that the font library's threads ran on: a fifth of a full report's time.
+constexpr int kKeptHeapBytes = 256 << 20;
+constexpr int kLargestHeapBlockBytes = 32 << 20;
 
 void Complain(const std::filesystem::path& file, const std::string& reason) {
     std::fprintf(stderr, "testset report: '%s': %s\n", file.string().c_str(), reason.c_str());
@@ -124,6 +133,8 @@ report::Limits LimitsOf(const std::filesystem::path& dataRoot,
 }  // namespace
 
 int RunReportCommand(const ReportOptions& options) {
+    (void)mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlockBytes);
     const resources::BuiltInStrings strings;
     CLangTable language;
     const LangTableScope languageScope(language);
