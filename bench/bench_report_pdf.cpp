@@ -107,6 +107,20 @@ void RequireContent(const fs::path& pdf, const char* more) {
 // as the earlier one.
 enum class Reference { None, Same };
 
+// The CPU time of the process's first report, which also sets up the fonts and their caches as
+// every run of the command on a PC does; the loop's figure is that of a report in a running
+// program, as File > Export makes them.
+double FirstReportCpuSeconds(const app::ReportOptions& options) {
+    static const double seconds = [&] {
+        const double before = bench::ProcessCpuSeconds();
+        if (app::RunReportCommand(options) != 0) {
+            std::abort();
+        }
+        return bench::ProcessCpuSeconds() - before;
+    }();
+    return seconds;
+}
+
 void RunReports(benchmark::State& state, Reference reference) {
     const FullTestFile file;
     app::ReportOptions options;
@@ -115,6 +129,7 @@ void RunReports(benchmark::State& state, Reference reference) {
     if (reference == Reference::Same) {
         options.reference = file.Test();
     }
+    state.counters["first_report_cpu_s"] = FirstReportCpuSeconds(options);
     const double cpuBefore = bench::ProcessCpuSeconds();
     for (auto _ : state) {
         if (app::RunReportCommand(options) != 0) {
