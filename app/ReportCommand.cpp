@@ -1,7 +1,5 @@
 #include "app/ReportCommand.h"
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +13,7 @@
 #include "platform/base/DataRoot.h"
 #include "platform/base/Files.h"
 #include "platform/base/NoCase.h"
+#include "platform/base/Process.h"
 #include "platform/base/TextCodec.h"
 #include "report/Limits.h"
 #include "report/PdfWriter.h"
@@ -29,13 +28,6 @@ namespace app {
 namespace {
 
 constexpr const char kConfigFileName[] = "config.ini";
-
-// What the command keeps of the memory it has used and asks for at once from the system. It
-// lives for one report: memory handed back between the pages of a large report is asked for
-// again moments later, and every return makes the system flush its address translations on each
-// processor that the font library's threads ran on: a fifth of a full report's time.
-constexpr int kKeptHeapBytes = 256 << 20;
-constexpr int kLargestHeapBlockBytes = 32 << 20;
 
 void Complain(const std::filesystem::path& file, const std::string& reason) {
     std::fprintf(stderr, "testset report: '%s': %s\n", file.string().c_str(), reason.c_str());
@@ -133,8 +125,9 @@ report::Limits LimitsOf(const std::filesystem::path& dataRoot,
 }  // namespace
 
 int RunReportCommand(const ReportOptions& options) {
-    (void)mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
-    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlockBytes);
+    // Memory handed back between the pages of a large report is asked for again moments later:
+    // the returns cost a full test's report a fifth of its time.
+    plat::KeepFreedMemory();
     const resources::BuiltInStrings strings;
     CLangTable language;
     const LangTableScope languageScope(language);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -301,6 +302,20 @@ bool IsProcessAlive(int pid) {
     }
     const char state = (*stat)[close + 2];
     return state != 'Z' && state != 'X';
+}
+
+namespace {
+
+// What the process keeps of its freed memory, and the size from which a block is asked of the
+// system alone (the most the allocator allows), so that large blocks are kept too.
+constexpr int kKeptFreedBytes = 256 << 20;
+constexpr int kLargestHeapBlockBytes = 32 << 20;
+
+}  // namespace
+
+void KeepFreedMemory() {
+    (void)mallopt(M_TRIM_THRESHOLD, kKeptFreedBytes);
+    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlockBytes);
 }
 
 }  // namespace plat

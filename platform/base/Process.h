@@ -36,4 +36,10 @@ Status EndProcess(int pid);
 // True while the process exists and is not a zombie waiting to be reaped.
 [[nodiscard]] bool IsProcessAlive(int pid);
 
+// Keeps what this process frees for its next allocations instead of handing it back to the
+// system: for a command that lives for one piece of work and builds and frees much on the way,
+// where every return makes the system flush its address translations on each processor that the
+// process's threads ran on.
+void KeepFreedMemory();
+
 }  // namespace plat
